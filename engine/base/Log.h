@@ -1,0 +1,34 @@
+// The platform log and the event record.
+//
+// log() is the game's debug channel ("touch at ...", counters): printf-style,
+// kept in the event record as {"kind":"log"} and echoed to stderr when
+// verbose. logOnce() reports a problem once per key (a missing picture is
+// logged once however often it is asked for).
+//
+// The event record is what the headless driver dumps: every sound call,
+// host call, scene start, message box, log line and written file, in order,
+// stamped with the simulated time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace eng {
+
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logOnce(const std::string& key, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The engine's assertion channel: "%s function:%s line:%d" to the error log.
+void logAssert(const char* file, const char* function, int line);
+
+namespace events {
+// Adds {"t": now, "kind": kind, ...fields} to the record.
+void record(const std::string& kind, nlohmann::json fields = nlohmann::json::object());
+const nlohmann::json& all();  // the array of events since launch (or since clear)
+void clear();
+void setVerbose(bool echoToStderr);
+// The clock the stamps use; the director sets it every frame.
+void setTime(double seconds);
+double time();
+}  // namespace events
+
+}  // namespace eng

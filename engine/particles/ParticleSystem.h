@@ -1,0 +1,77 @@
+// A gravity particle emitter read from a definition file (a plist of our own
+// keys, see README.md in this folder). A missing or broken file gives a
+// system that emits nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scene/Node.h"
+
+namespace eng {
+
+class Texture2D;
+
+class ParticleSystem : public Node {
+public:
+    static ParticleSystem* create(const std::string& plistFile);
+    bool initWithFile(const std::string& plistFile);
+    ~ParticleSystem() override;
+
+    void stopSystem();    // stops emitting; live particles fly on
+    void resetSystem();   // starts emitting again from time 0, clears live particles
+    bool isActive() const { return active_; }
+    void setDuration(float seconds) { duration_ = seconds; }  // -1 = forever
+    float getDuration() const { return duration_; }
+    void setAutoRemoveOnFinish(bool r) { autoRemove_ = r; }
+    bool isAutoRemoveOnFinish() const { return autoRemove_; }
+    void setOpacityModifyRGB(bool m) { opacityModifyRGB_ = m; }
+    bool isOpacityModifyRGB() const { return opacityModifyRGB_; }
+    void setEmissionRate(float r) { emissionRate_ = r; }
+    float getEmissionRate() const { return emissionRate_; }
+    size_t getParticleCount() const { return particles_.size(); }
+    const std::string& getFile() const { return file_; }
+    // Whether the file loaded; a broken system still exists but emits nothing.
+    bool isLoaded() const { return loaded_; }
+
+    void onEnter() override;
+    void update(float dt) override;
+    void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
+    const char* typeName() const override { return "ParticleSystem"; }
+    void describe(nlohmann::json& out) const override;
+
+    struct Definition {
+        std::string texture;
+        Vec2 position, positionVar;
+        float duration = -1;
+        int maxParticles = 100;
+        float emissionRate = 10;  // particles a second; 0 = maxParticles / life
+        float life = 1, lifeVar = 0;
+        float speed = 100, speedVar = 0;
+        float angle = 90, angleVar = 0;  // degrees, counter-clockwise from +x
+        Vec2 gravity;
+        float startSize = 16, startSizeVar = 0, endSize = 16, endSizeVar = 0;
+        Color4F startColor, startColorVar, endColor, endColorVar;
+        float rotationStart = 0, rotationStartVar = 0, rotationEnd = 0, rotationEndVar = 0;
+        bool additive = false;
+    };
+    const Definition& definition() const { return def_; }
+    // Parses a definition; false on a broken file (def left untouched).
+    static bool parseDefinition(const std::string& bytes, Definition& def);
+
+private:
+    struct Particle {
+        Vec2 pos, dir;
+        float life, size, deltaSize, rotation, deltaRotation;
+        Color4F color, deltaColor;
+    };
+    Definition def_;
+    std::string file_;
+    Texture2D* texture_ = nullptr;
+    std::vector<Particle> particles_;
+    float elapsed_ = 0, emitCounter_ = 0, duration_ = -1, emissionRate_ = 10;
+    bool active_ = false, autoRemove_ = false, opacityModifyRGB_ = false, loaded_ = false;
+    void emitOne();
+};
+
+}  // namespace eng

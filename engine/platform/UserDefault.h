@@ -1,0 +1,38 @@
+// A small key-value store saved in the writable directory
+// (UserDefault.xml). flush() writes a new file and renames it over the old
+// one, so a crash never leaves half a file; a broken file reads as empty.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace eng {
+
+class UserDefault {
+public:
+    static UserDefault& instance();
+
+    bool getBoolForKey(const std::string& key, bool def = false);
+    int getIntegerForKey(const std::string& key, int def = 0);
+    float getFloatForKey(const std::string& key, float def = 0);
+    std::string getStringForKey(const std::string& key, const std::string& def = "");
+    void setBoolForKey(const std::string& key, bool v);
+    void setIntegerForKey(const std::string& key, int v);
+    void setFloatForKey(const std::string& key, float v);
+    void setStringForKey(const std::string& key, const std::string& v);
+    bool flush();  // false when the file could not be written (the old file stays)
+
+    // All keys with their stored text values (for the dump).
+    const std::map<std::string, std::string>& values();
+    std::string filePath() const;
+    void reload();  // read the file again (tests), forgetting unsaved values
+    // Parses the store's file format; false on a broken file.
+    static bool parse(const std::string& bytes, std::map<std::string, std::string>& out);
+
+private:
+    std::map<std::string, std::string> values_;
+    bool loaded_ = false;
+    void load();
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+// Draw a node (and its children) into an off-screen picture, then save it.
+//
+//   auto* rt = RenderTexture::create(w, h);   // points = pixels
+//   rt->begin(); node->visit(); rt->end();
+//   rt->saveToFile("Image_Save.png");         // into the writable directory
+//
+// The picture is saved upright, with its alpha channel. The same drawing path
+// as the screen is used, so what is saved is what the player sees.
+#pragma once
+
+#include <string>
+
+#include "scene/Node.h"
+
+namespace eng {
+
+class Sprite;
+class Texture2D;
+
+class RenderTexture : public Node {
+public:
+    static RenderTexture* create(int width, int height);
+    bool init(int width, int height);
+    ~RenderTexture() override;
+
+    void begin();             // clears to transparent
+    void beginWithClear(float r, float g, float b, float a);
+    void end();
+    // Saves to writablePath + name; false when it cannot be written. Records a
+    // {"kind":"file"} event on success.
+    bool saveToFile(const std::string& name);
+    Image newImage() const;   // the pixels, upright
+
+    Texture2D* getTexture() const { return texture_; }
+    Sprite* getSprite() const { return sprite_; }
+
+    const char* typeName() const override { return "RenderTexture"; }
+
+private:
+    Texture2D* texture_ = nullptr;
+    Sprite* sprite_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+// What the scene graph draws through: batches of textured, coloured
+// triangles in engine coordinates, a blend mode, a clip rectangle stack and a
+// render target. Backends (render/sdl/) turn these into pixels; the scene
+// graph never sees SDL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Geometry.h"
+
+namespace eng {
+
+class Texture2D;
+class RenderTexture;
+
+struct Vertex {
+    float x, y;          // engine coordinates (design points, y up)
+    float u, v;          // texture coordinates 0..1, v = 0 at the picture's top row
+    uint8_t r, g, b, a;  // vertex colour, multiplied with the texel
+};
+
+enum class BlendMode { Alpha, Additive };
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // A frame of the window or software surface: clears to black.
+    virtual void beginFrame() = 0;
+    virtual void endFrame() = 0;
+
+    // texture may be null: the triangles are drawn in their vertex colour.
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                               const uint16_t* indices, int indexCount, BlendMode blend) = 0;
+
+    // Clip rectangles in engine coordinates; nested clips intersect.
+    virtual void pushClip(const Rect& engineRect) = 0;
+    virtual void popClip() = 0;
+
+    // Draw into a render texture instead of the surface (null: back to the surface).
+    virtual void setTarget(RenderTexture* target) = 0;
+
+    // Reads the current surface as RGBA rows, top row first.
+    virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
+
+    // The GL context was lost: forget every backend texture; they are made again
+    // from the pictures on their next use.
+    virtual void invalidateTextures() = 0;
+
+    // Number of triangles submitted since beginFrame (for benchmarks and tests).
+    virtual long trianglesThisFrame() const = 0;
+};
+
+// Convenience: one textured quad (two triangles) from four corners in
+// engine coordinates (bottom-left, bottom-right, top-left, top-right) and a
+// texture sub-rectangle in 0..1 (u0,v0 top-left; u1,v1 bottom-right).
+void drawQuad(Renderer& r, Texture2D* tex, const Vec2 corners[4], float u0, float v0, float u1,
+              float v1, Color4B color, BlendMode blend = BlendMode::Alpha);
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+// The director: runs frames, owns the running scene, the scheduler, the
+// action manager and the input dispatchers.
+//
+// One frame of dt seconds, in this order: deliver queued touches and keys;
+// advance actions; fire timers; swap in a scene that replaceScene asked for;
+// draw; drain the autorelease pool. stopAnimation() stops frames (no timers,
+// no actions) until startAnimation().
+#pragma once
+
+#include <memory>
+
+#include "base/Geometry.h"
+#include "scene/Scheduler.h"
+
+namespace eng {
+
+class ActionManager;
+class GLView;
+class KeypadDispatcher;
+class Renderer;
+class Scene;
+class TouchDispatcher;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return view_; }
+
+    // The design size (the frame size until a design resolution is set).
+    Size getWinSize() const;
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // View (surface pixel, top left) to engine point.
+    Vec2 convertToGL(Vec2 viewPoint) const;
+    Vec2 convertToUI(Vec2 enginePoint) const;
+
+    // The first scene; it starts running at the next frame.
+    void runWithScene(Scene* scene);
+    // Replaces the running scene at the swap step of the current (or next)
+    // frame. The old scene exits and is cleaned up; it stays alive until any
+    // callback that is running on it has returned.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    Scene* getNextScene() const { return next_; }
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // Runs one frame of dt seconds (nothing but time when not animating).
+    // Draws only when a renderer is set.
+    void mainLoop(float dt);
+    double getTotalTime() const { return totalTime_; }
+    unsigned long getTotalFrames() const { return totalFrames_; }
+
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+    // Draws the running scene into the renderer's current target.
+    void drawScene();
+
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager();
+    TouchDispatcher& getTouchDispatcher();
+    KeypadDispatcher& getKeypadDispatcher();
+
+    // Tests and the driver: drop the running scene and every timer, action
+    // and handler, and put the clock back to zero.
+    void reset();
+    // The GL context was lost and made again (textures are reloaded lazily).
+    void restoreAfterContextLoss();
+
+private:
+    Director();
+    GLView* view_ = nullptr;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    bool displayStats_ = false;
+    double totalTime_ = 0;
+    unsigned long totalFrames_ = 0;
+    Renderer* renderer_ = nullptr;
+    Scheduler scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<TouchDispatcher> touches_;
+    std::unique_ptr<KeypadDispatcher> keypad_;
+    void swapScene();
+};
+
+}  // namespace eng

@@ -1,0 +1,69 @@
+// The game with no window: boots exactly as the host does (load, surface
+// created, launch), runs frames of simulated time (exactly 1/60 s each) and
+// hands touches through the same view-to-engine path as a real touch.
+// Used by the headless driver, the game tests and the benchmarks.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace host {
+
+struct BootOptions {
+    int surfaceWidth = 1024, surfaceHeight = 768;
+    unsigned seed = 1;
+    std::string assets;    // asset folder; "" = the generated placeholder art of the build
+    std::string writable;  // writable folder; "" = a fresh temporary folder
+    bool draw = true;      // false: no renderer (faster tests that take no screenshot)
+};
+
+class HeadlessHost {
+public:
+    HeadlessHost();
+    ~HeadlessHost();
+
+    // Resets every engine singleton and the game's globals, then boots.
+    void boot(const BootOptions& opts = {});
+
+    void frames(int n);
+    void wait(double seconds);  // round(seconds * 60) frames
+
+    // Touch events at engine points (converted to surface pixels, then handed
+    // to the GL view like a real touch); each is followed by one frame.
+    void down(int id, float x, float y);
+    void move(int id, float x, float y);
+    void up(int id, float x, float y);
+    void cancel(int id, float x, float y);
+    void tap(float x, float y);                                   // down, frame, up, frame
+    void drag(float x1, float y1, float x2, float y2, double seconds);
+    void back();                                                  // back key, one frame
+    void background();
+    void foreground();
+    void surfaceLost();                                           // the host creates the surface again
+    void hostCallback(const std::string& name);                   // host → game bridge callbacks
+
+    // Writes a PNG of the current frame; false on failure.
+    bool screenshot(const std::string& path);
+    nlohmann::json dump() const;
+
+    // Finders over the running scene (depth first; null when absent).
+    eng::Node* findByPicture(const std::string& picture) const;
+    eng::Node* findByClass(const std::string& className) const;
+    eng::Node* findByType(const std::string& typeName) const;
+    eng::Scene* scene() const;
+    // Class of the running scene's layer ("" when none).
+    std::string sceneClass() const;
+    std::string writablePath() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Where the generated placeholder art is (set by the build).
+std::string defaultAssetDir();
+
+}  // namespace host
