@@ -24,6 +24,9 @@ public:
     Size getViewSize() const { return viewSize_; }
     // The content size is the container's size.
     void setContentSize(Size s) override;
+    // Children added to a scroll view go into its container.
+    using Layer::addChild;
+    void addChild(Node* child, int zOrder, int tag) override;
     Size getContentSize() const;
     Node* getContainer() const { return container_; }
     void setContainer(Node* container);
