@@ -7,6 +7,7 @@
 // dies then, and an object that is still referenced survives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -76,6 +76,8 @@ public:
     // The GL context was lost and made again (textures are reloaded lazily).
     void restoreAfterContextLoss();
 
+    ~Director();
+
 private:
     Director();
     GLView* view_ = nullptr;

@@ -1,0 +1,90 @@
+#include "base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+
+namespace eng {
+
+namespace {
+
+struct EventRecord {
+    nlohmann::json list = nlohmann::json::array();
+    std::set<std::string> loggedOnce;
+    bool verbose = false;
+    double now = 0;
+};
+
+EventRecord& record() {
+    static EventRecord* r = new EventRecord();  // lives for the process
+    return *r;
+}
+
+std::string formatV(const char* fmt, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string text(size_t(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), fmt, args);
+    text.resize(size_t(n));
+    return text;
+}
+
+void logText(const std::string& text) {
+    if (record().verbose) std::fprintf(stderr, "%s\n", text.c_str());
+    events::record("log", {{"text", text}});
+}
+
+}  // namespace
+
+void log(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = formatV(fmt, args);
+    va_end(args);
+    logText(text);
+}
+
+void logOnce(const std::string& key, const char* fmt, ...) {
+    if (!record().loggedOnce.insert(key).second) return;
+    va_list args;
+    va_start(args, fmt);
+    std::string text = formatV(fmt, args);
+    va_end(args);
+    logText(text);
+}
+
+void logAssert(const char* file, const char* function, int line) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%s function:%s line:%d", file ? file : "?",
+                  function ? function : "?", line);
+    std::fprintf(stderr, "%s\n", text);
+    events::record("log", {{"text", std::string(text)}});
+}
+
+namespace events {
+
+void record(const std::string& kind, nlohmann::json fields) {
+    nlohmann::json entry = nlohmann::json::object();
+    if (fields.is_object()) entry = std::move(fields);
+    entry["t"] = ::eng::record().now;
+    entry["kind"] = kind;
+    ::eng::record().list.push_back(std::move(entry));
+}
+
+const nlohmann::json& all() { return ::eng::record().list; }
+
+void clear() {
+    ::eng::record().list = nlohmann::json::array();
+    ::eng::record().loggedOnce.clear();
+}
+
+void setVerbose(bool echoToStderr) { ::eng::record().verbose = echoToStderr; }
+void setTime(double seconds) { ::eng::record().now = seconds; }
+double time() { return ::eng::record().now; }
+
+}  // namespace events
+
+}  // namespace eng

@@ -1,0 +1,150 @@
+#include "scene/Director.h"
+
+#include <nlohmann/json.hpp>
+
+#include "actions/Action.h"
+#include "base/Log.h"
+#include "base/Ref.h"
+#include "input/TouchDispatcher.h"
+#include "render/Renderer.h"
+#include "scene/GLView.h"
+#include "scene/Scene.h"
+
+namespace eng {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes still alive at exit reach the director from
+    // their destructors.
+    static Director* director = new Director();
+    return director;
+}
+
+Director::Director()
+    : actions_(std::make_unique<ActionManager>()),
+      touches_(std::make_unique<TouchDispatcher>()),
+      keypad_(std::make_unique<KeypadDispatcher>()) {}
+
+Director::~Director() = default;
+
+void Director::setOpenGLView(GLView* view) { view_ = view; }
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size{}; }
+
+// One design point is one pixel of the pictures (no content scale).
+Size Director::getWinSizeInPixels() const { return getWinSize(); }
+
+Vec2 Director::convertToGL(Vec2 viewPoint) const {
+    if (!view_) return viewPoint;
+    return view_->viewToEngine(viewPoint);
+}
+
+Vec2 Director::convertToUI(Vec2 enginePoint) const {
+    if (!view_) return enginePoint;
+    return view_->engineToView(enginePoint);
+}
+
+void Director::runWithScene(Scene* scene) {
+    // Starts at the next frame's swap step, like any replacement.
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (scene == running_) {  // already showing: nothing to swap
+        if (next_) next_->release();
+        next_ = nullptr;
+        return;
+    }
+    if (scene == next_) return;
+    scene->retain();
+    if (next_) next_->release();  // asked for but never shown
+    next_ = scene;
+}
+
+namespace {
+// The game's layer class that names a scene: its first child that has one.
+nlohmann::json sceneClass(const Scene* scene) {
+    for (const Node* child : scene->getChildren())
+        if (const char* name = child->className()) return name;
+    return nullptr;
+}
+}  // namespace
+
+void Director::swapScene() {
+    if (!next_) return;
+    Scene* old = running_;
+    running_ = next_;
+    next_ = nullptr;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    events::record("scene", {{"class", sceneClass(running_)}});
+    running_->onEnter();
+    running_->onEnterTransitionDidFinish();
+}
+
+void Director::drawScene() {
+    if (!renderer_) return;
+    renderer_->beginFrame();
+    if (running_) running_->visit(*renderer_, AffineTransform::identity());
+    renderer_->endFrame();
+}
+
+void Director::mainLoop(float dt) {
+    // The clock runs in the background too; nothing else does.
+    totalTime_ += dt;
+    events::setTime(totalTime_);
+    if (animating_) {
+        touches_->flushQueue();
+        keypad_->flushQueue();
+        actions_->update(dt);
+        scheduler_.tick(dt);
+        swapScene();
+        drawScene();
+        ++totalFrames_;
+    }
+    AutoreleasePool::current().drain();
+}
+
+ActionManager& Director::getActionManager() { return *actions_; }
+TouchDispatcher& Director::getTouchDispatcher() { return *touches_; }
+KeypadDispatcher& Director::getKeypadDispatcher() { return *keypad_; }
+
+void Director::reset() {
+    if (next_) {
+        next_->cleanup();
+        next_->release();
+        next_ = nullptr;
+    }
+    if (running_) {
+        Scene* old = running_;
+        running_ = nullptr;
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    scheduler_.removeAll();
+    actions_->removeAll();
+    touches_->removeAllDelegates();
+    keypad_->removeAll();
+    // Whatever the view queued goes to nobody.
+    touches_->flushQueue();
+    keypad_->flushQueue();
+    AutoreleasePool::current().drain();
+    view_ = nullptr;
+    renderer_ = nullptr;
+    interval_ = 1.0 / 60;
+    animating_ = true;
+    displayStats_ = false;
+    totalTime_ = 0;
+    totalFrames_ = 0;
+    events::setTime(0);
+}
+
+void Director::restoreAfterContextLoss() {
+    if (renderer_) renderer_->invalidateTextures();
+}
+
+}  // namespace eng
