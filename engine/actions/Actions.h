@@ -1,6 +1,12 @@
 // The action set the game uses. Each class has create(...) returning an
 // autoreleased action. Durations in seconds; angles in degrees, positive
-// clockwise; "By" actions are relative to the value at start.
+// clockwise; "By" actions are relative to the value at start. Every action
+// ends exactly at its end value (update(1) sets the end value itself, not a
+// value computed with rounding on the way).
+//
+// MoveBy and JumpBy add their motion to whatever else moves the node in the
+// same frame (another MoveBy in a spawn, a finger dragging it): each frame
+// they move the node by the change of their own offset since the last frame.
 #pragma once
 
 #include "actions/Action.h"
@@ -24,6 +30,7 @@ public:
     MoveBy* clone() const override { return create(duration_, delta_); }
 protected:
     Vec2 from_, delta_;
+    Vec2 previous_;  // where this action last put the node
 };
 class ScaleTo : public ActionInterval {
 public:
@@ -45,7 +52,9 @@ public:
 protected:
     float fromX_ = 1, fromY_ = 1, byX_ = 1, byY_ = 1;
 };
-// Turns the short way (at most 180 degrees) to the target angle.
+// Turns the short way (at most 180 degrees) to the target angle and ends on
+// exactly that angle: from 350 to 10 it turns +20 and ends at 10 (it starts
+// from -10, the same direction as 350).
 class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(float duration, float degrees);
@@ -83,8 +92,9 @@ public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override { return create(duration_); }
 };
-// Toggles visibility `times` times over the duration; restores the original
-// visibility when it ends or is stopped.
+// Toggles visibility `times` times over the duration: in each of the `times`
+// slices the node is hidden for the first half and shown for the second.
+// Restores the original visibility when it ends or is stopped.
 class Blink : public ActionInterval {
 public:
     static Blink* create(float duration, unsigned times);
@@ -96,7 +106,9 @@ protected:
     unsigned times_ = 1;
     bool originalVisible_ = true;
 };
-// Jumps along the line to the end point; height is the peak above the line.
+// Jumps along the line to the end point; height is the peak above the line,
+// reached in the middle of each jump: y = height * 4 * f * (1 - f) with f the
+// fraction of the current jump.
 class JumpBy : public ActionInterval {
 public:
     static JumpBy* create(float duration, Vec2 delta, float height, unsigned jumps);
@@ -104,7 +116,8 @@ public:
     void update(float t) override;
     JumpBy* clone() const override { return create(duration_, delta_, height_, jumps_); }
 protected:
-    Vec2 start_, delta_;
+    Vec2 start_, delta_, end_;
+    Vec2 previous_;  // where this action last put the node
     float height_ = 0;
     unsigned jumps_ = 1;
 };
@@ -122,6 +135,10 @@ public:
     void update(float) override {}
     DelayTime* clone() const override { return create(duration_); }
 };
+// Runs its actions one after another. Time carries over exactly: when a frame
+// passes the end of a child, that child gets update(1) and stop() before the
+// next one starts and takes the rest of the frame. Instant children run when
+// the sequence reaches them. Null entries are skipped.
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(FiniteTimeAction* a, ...);  // null-terminated
@@ -133,9 +150,11 @@ public:
     Sequence* clone() const override;
 protected:
     std::vector<FiniteTimeAction*> actions_;
-    std::vector<float> ends_;  // cumulative end times
-    int current_ = -1;         // index of the action running now
+    std::vector<double> ends_;  // cumulative end times
+    int current_ = -1;          // index of the action running now (-1: none yet)
 };
+// Runs its actions together; lasts as long as the longest, and each shorter
+// one finishes (update(1), stop()) at its own end.
 class Spawn : public ActionInterval {
 public:
     static Spawn* create(FiniteTimeAction* a, ...);  // null-terminated
@@ -149,6 +168,8 @@ protected:
     std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
 };
+// Runs its action `times` times; each run restarts it on the target, so a
+// "By" action continues from where the previous run left the node.
 class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* inner, unsigned times);
@@ -161,6 +182,8 @@ protected:
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1, done_ = 0;
 };
+// Restarts its action forever; time left over past the end of one run goes
+// into the next, so the runs keep in step with the clock.
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(ActionInterval* inner);
@@ -174,7 +197,8 @@ protected:
     ActionInterval* inner_ = nullptr;
 };
 
-// Easing wrappers over an interval action.
+// Easing wrappers over an interval action: the inner action gets
+// update(ease(t)); t = 0 and t = 1 pass through unchanged.
 class ActionEase : public ActionInterval {
 public:
     ~ActionEase() override;
@@ -191,25 +215,25 @@ class EaseBackIn : public ActionEase {
 public:
     static EaseBackIn* create(ActionInterval* inner);
     float ease(float t) const override;
-    EaseBackIn* clone() const override { return create(inner_->clone()); }
+    EaseBackIn* clone() const override { return create(inner_ ? inner_->clone() : nullptr); }
 };
 class EaseBackOut : public ActionEase {
 public:
     static EaseBackOut* create(ActionInterval* inner);
     float ease(float t) const override;
-    EaseBackOut* clone() const override { return create(inner_->clone()); }
+    EaseBackOut* clone() const override { return create(inner_ ? inner_->clone() : nullptr); }
 };
 class EaseBackInOut : public ActionEase {
 public:
     static EaseBackInOut* create(ActionInterval* inner);
     float ease(float t) const override;
-    EaseBackInOut* clone() const override { return create(inner_->clone()); }
+    EaseBackInOut* clone() const override { return create(inner_ ? inner_->clone() : nullptr); }
 };
 class EaseBounceOut : public ActionEase {
 public:
     static EaseBounceOut* create(ActionInterval* inner);
     float ease(float t) const override;
-    EaseBounceOut* clone() const override { return create(inner_->clone()); }
+    EaseBounceOut* clone() const override { return create(inner_ ? inner_->clone() : nullptr); }
 };
 // The easing curves themselves, t in 0..1 (exposed for tests).
 float easeBackIn(float t);
@@ -284,8 +308,11 @@ public:
     RemoveSelf* clone() const override { return create(); }
 };
 
-// Shows the animation's frames on the sprite it runs on; the last frame stays
-// unless the animation asks for the original picture back.
+// Shows the animation's frames on the sprite it runs on, each for the
+// animation's delay (frame 0 from the start); the last frame stays unless the
+// animation asks for the original picture back. A frame whose picture is
+// missing shows nothing. On a node that is not a sprite, or with no
+// animation, it only takes its time.
 class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
@@ -296,13 +323,14 @@ public:
     Animate* clone() const override { return create(animation_); }
     Animation* getAnimation() const { return animation_; }
 protected:
-    Animation* animation_ = nullptr;
-    int shown_ = -1;
-    void* originalTexture_ = nullptr;  // Texture2D*, retained while running
+    Animation* animation_ = nullptr;  // retained
+    int shown_ = -1;                  // index of the frame on the sprite now
+    Texture2D* originalTexture_ = nullptr;  // retained while running, to restore
     std::string originalPicture_;
 };
 
-// Tweens a ProgressTimer's percentage (ui/ProgressTimer.h).
+// Tween a ProgressTimer's percentage (ui/ProgressTimer.h); on other nodes
+// they only take their time.
 class ProgressFromTo : public ActionInterval {
 public:
     static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
