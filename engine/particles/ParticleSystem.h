@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Renderer.h"
 #include "scene/Node.h"
 
 namespace eng {
@@ -18,11 +19,15 @@ public:
     bool initWithFile(const std::string& plistFile);
     ~ParticleSystem() override;
 
+    // A loaded system is active (emitting) from the start; it emits once it is
+    // in the running scene. Particles live in the node's own space.
     void stopSystem();    // stops emitting; live particles fly on
     void resetSystem();   // starts emitting again from time 0, clears live particles
     bool isActive() const { return active_; }
     void setDuration(float seconds) { duration_ = seconds; }  // -1 = forever
     float getDuration() const { return duration_; }
+    // Finished = stopped or past its duration, with no live particle left;
+    // then the system leaves its parent.
     void setAutoRemoveOnFinish(bool r) { autoRemove_ = r; }
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
     void setOpacityModifyRGB(bool m) { opacityModifyRGB_ = m; }
@@ -71,6 +76,9 @@ private:
     std::vector<Particle> particles_;
     float elapsed_ = 0, emitCounter_ = 0, duration_ = -1, emissionRate_ = 10;
     bool active_ = false, autoRemove_ = false, opacityModifyRGB_ = false, loaded_ = false;
+    bool ended_ = false;  // stopped, or its duration is over (a broken system too)
+    std::vector<Vertex> vertices_;  // the draw batch, kept to spare allocations
+    std::vector<uint16_t> indices_;
     void emitOne();
 };
 

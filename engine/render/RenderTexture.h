@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "render/Image.h"
 #include "scene/Node.h"
 
 namespace eng {
@@ -20,9 +21,13 @@ class Texture2D;
 class RenderTexture : public Node {
 public:
     static RenderTexture* create(int width, int height);
+    using Node::init;
     bool init(int width, int height);
     ~RenderTexture() override;
 
+    // Between begin and end everything drawn lands in this picture. With no
+    // renderer they do nothing and the picture stays as it was (transparent
+    // when new).
     void begin();             // clears to transparent
     void beginWithClear(float r, float g, float b, float a);
     void end();
@@ -34,12 +39,16 @@ public:
     Texture2D* getTexture() const { return texture_; }
     Sprite* getSprite() const { return sprite_; }
 
+    // On screen the node shows its picture, centred on its position.
+    void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
     const char* typeName() const override { return "RenderTexture"; }
 
 private:
     Texture2D* texture_ = nullptr;
     Sprite* sprite_ = nullptr;
     int width_ = 0, height_ = 0;
+    Renderer* drawingInto_ = nullptr;  // the renderer between begin and end
+    void start(Color4F clearColor);
 };
 
 }  // namespace eng

@@ -39,9 +39,15 @@ public:
     virtual void popClip() = 0;
 
     // Draw into a render texture instead of the surface (null: back to the surface).
+    // The clip stack of the surface is set aside while a render texture is the target.
     virtual void setTarget(RenderTexture* target) = 0;
 
-    // Reads the current surface as RGBA rows, top row first.
+    // Fills the current target with a colour (components 0..1), ignoring clips.
+    // Renderers that keep no pixels (counting, recording) have nothing to fill.
+    virtual void clear(Color4F color) {}
+
+    // Reads the current target (the surface or a render texture) as RGBA rows,
+    // top row first. On a window, read before endFrame presents the frame.
     virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
 
     // The GL context was lost: forget every backend texture; they are made again

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
@@ -46,7 +47,11 @@ public:
     // broken (logged once per name).
     Texture2D* addImage(const std::string& name);
     void removeAllTextures();
-    size_t count() const;
+    size_t count() const;  // pictures held (misses are not counted)
+
+private:
+    // A null entry remembers a miss, so a missing picture is looked for once.
+    std::unordered_map<std::string, Texture2D*> textures_;
 };
 
 }  // namespace eng

@@ -1,0 +1,105 @@
+#include "render/RenderTexture.h"
+
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "render/Renderer.h"
+#include "render/Texture2D.h"
+#include "scene/Director.h"
+#include "scene/Sprite.h"
+
+namespace eng {
+namespace {
+
+constexpr int kMaxSide = 8192;
+
+// Blending onto a transparent target leaves each pixel's colour multiplied by
+// its alpha; the picture keeps plain (straight) alpha like every other PNG.
+void unpremultiply(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        if (a == 0) {
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+            continue;
+        }
+        for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
+    }
+}
+
+}  // namespace
+
+RenderTexture* RenderTexture::create(int width, int height) { return createAndInit<RenderTexture>(width, height); }
+
+bool RenderTexture::init(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    width_ = width;
+    height_ = height;
+    Image blank;
+    blank.width = width;
+    blank.height = height;
+    blank.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    texture_ = Texture2D::createWithImage(std::move(blank), "");
+    texture_->retain();
+    sprite_ = Sprite::createWithTexture(texture_);
+    sprite_->retain();
+    sprite_->setAnchorPoint({0, 0});
+    setContentSize({float(width), float(height)});
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    if (drawingInto_) drawingInto_->setTarget(nullptr);
+    if (sprite_) sprite_->release();
+    if (texture_) texture_->release();
+}
+
+void RenderTexture::begin() { start(Color4F{0, 0, 0, 0}); }
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    // The target holds colour multiplied by alpha (see unpremultiply).
+    start(Color4F{r * a, g * a, b * a, a});
+}
+
+void RenderTexture::start(Color4F clearColor) {
+    Renderer* r = Director::getInstance()->getRenderer();
+    if (!r) return;
+    drawingInto_ = r;
+    r->setTarget(this);
+    r->clear(clearColor);
+}
+
+void RenderTexture::end() {
+    Renderer* r = drawingInto_;
+    if (!r) return;
+    drawingInto_ = nullptr;
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
+        unpremultiply(pixels);
+        texture_->mutableImage().rgba = std::move(pixels);
+        ++texture_->version;
+    } else {
+        logOnce("render-texture-read", "render texture: cannot read back the %dx%d picture", width_, height_);
+    }
+    r->setTarget(nullptr);
+}
+
+Image RenderTexture::newImage() const { return texture_ ? texture_->image() : Image{}; }
+
+bool RenderTexture::saveToFile(const std::string& name) {
+    std::string path = FileUtils::instance().getWritablePath() + name;
+    if (!savePng(newImage(), path)) {
+        log("render texture: cannot save %s", path.c_str());
+        return false;
+    }
+    events::record("file", {{"path", name}});
+    sprite_->setTexture(texture_, name);  // the picture now has a name
+    return true;
+}
+
+void RenderTexture::draw(Renderer& r, const AffineTransform& nodeToWorld) {
+    if (sprite_) sprite_->visit(r, nodeToWorld);
+}
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#include "render/Texture2D.h"
+
+#include "base/FileUtils.h"
+#include "base/Log.h"
+
+namespace eng {
+
+void (*Texture2D::destroyBackendHandle)(Texture2D*) = nullptr;
+
+Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
+    auto* tex = new Texture2D();
+    tex->image_ = std::move(img);
+    tex->name_ = name;
+    tex->autorelease();
+    return tex;
+}
+
+Texture2D::~Texture2D() {
+    if (backendHandle && destroyBackendHandle) destroyBackendHandle(this);
+}
+
+TextureCache& TextureCache::instance() {
+    // Never destroyed: textures must not outlive the renderer at process exit.
+    static TextureCache* cache = new TextureCache();
+    return *cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+    auto found = textures_.find(name);
+    if (found != textures_.end()) return found->second;
+
+    Texture2D* tex = nullptr;
+    auto bytes = FileUtils::instance().getFileData(name);
+    Image img;
+    if (!bytes) {
+        logOnce(name, "missing asset: %s", name.c_str());
+    } else if (!decodePng(*bytes, img)) {
+        logOnce(name, "broken asset: %s (not a readable PNG)", name.c_str());
+    } else {
+        tex = Texture2D::createWithImage(std::move(img), name);
+        tex->retain();  // the cache's own reference
+    }
+    textures_.emplace(name, tex);
+    return tex;
+}
+
+void TextureCache::removeAllTextures() {
+    auto held = std::move(textures_);
+    textures_.clear();
+    for (auto& [name, tex] : held)
+        if (tex) tex->release();
+}
+
+size_t TextureCache::count() const {
+    size_t n = 0;
+    for (auto& entry : textures_)
+        if (entry.second) ++n;
+    return n;
+}
+
+}  // namespace eng
