@@ -1,0 +1,3 @@
+#include "CameraView.h"
+
+eng::Scene* CameraView::scene() { return makeActivityScene<CameraView>(); }

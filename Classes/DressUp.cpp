@@ -1,0 +1,3 @@
+#include "DressUp.h"
+
+eng::Scene* DressUp::scene() { return makeActivityScene<DressUp>(); }

@@ -1,0 +1,3 @@
+#include "FoodView.h"
+
+eng::Scene* FoodView::scene() { return makeActivityScene<FoodView>(); }

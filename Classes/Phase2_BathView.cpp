@@ -1,0 +1,3 @@
+#include "Phase2_BathView.h"
+
+eng::Scene* Phase2_BathView::scene() { return makeActivityScene<Phase2_BathView>(); }

@@ -1,0 +1,14 @@
+// Switching screens, written once: every switch replaces the running scene
+// by a newly built one, with no transition.
+#pragma once
+
+#include "engine/engine.h"
+
+// A new scene of the activity of a Running_View code (1 bath, 2 dress-up,
+// 3 food, 4 toy, 5 photo booth); null for any other code.
+eng::Scene* activityScene(int runningView);
+// Replaces the running scene by the activity of the code; false (and nothing
+// changes) for a code outside 1..5.
+bool replaceWithActivity(int runningView);
+void replaceWithKittySelection();
+void replaceWithEnding();
