@@ -1,9 +1,14 @@
 // Sound effects and one background music track.
 //
 // The game calls AudioEngine::instance(); a backend does the work: SDL_mixer
-// in the window, the recording backend in headless runs and tests (it logs
-// every call with the simulated time as a {"kind":"sound"} event). A missing
-// file plays nothing and still returns an id.
+// in the window (audio/sdl/), the recording backend in headless runs and
+// tests (it plays nothing). The engine itself records every call with the
+// simulated time as a {"kind":"sound"} event, whatever the backend:
+//   {"op":"playEffect","file","loop","id"}  {"op":"stopEffect","id"}
+//   {"op":"stopAllEffects"}  {"op":"playMusic","file","loop"}  {"op":"stopMusic"}
+//   {"op":"musicVolume","value"}  {"op":"effectsVolume","value"}
+// A missing file plays nothing (logged once as "missing asset: NAME") and
+// still returns a fresh id. Volumes are clamped to 0..1.
 #pragma once
 
 #include <memory>
@@ -30,7 +35,9 @@ public:
 class AudioEngine {
 public:
     static AudioEngine& instance();
-    void setBackend(std::unique_ptr<AudioBackend> backend);  // default: recording
+    // Default: recording. The old backend stops its sounds; the music goes on
+    // in the new one.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
 
     unsigned playEffect(const std::string& file, bool loop = false);
     void stopEffect(unsigned id);
@@ -46,15 +53,19 @@ public:
     struct Playing { unsigned id; std::string file; bool loop; };
     const std::vector<Playing>& playingEffects() const { return effects_; }
     const std::string& music() const { return music_; }  // "" when none
-    void reset();  // tests: forget everything, volumes back to 1
+    // Tests: stop and forget every sound, volumes back to 1, ids from 1 again.
+    // The backend stays.
+    void reset();
 
 private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Playing> effects_;
     std::string music_;
+    bool musicLoops_ = true;
     float musicVolume_ = 1, effectsVolume_ = 1;
     unsigned nextId_ = 1;
     void forgetFinished();
+    AudioBackend& backend();
 };
 
 // Logs every call as a sound event; plays nothing.

@@ -1,6 +1,7 @@
 // A small key-value store saved in the writable directory
-// (UserDefault.xml). flush() writes a new file and renames it over the old
-// one, so a crash never leaves half a file; a broken file reads as empty.
+// (UserDefault.xml, read on first use). Setters change the store in memory;
+// flush() saves it by writing a new file and renaming it over the old one,
+// so a crash never leaves half a file. A broken file reads as empty.
 #pragma once
 
 #include <map>
@@ -25,7 +26,9 @@ public:
     // All keys with their stored text values (for the dump).
     const std::map<std::string, std::string>& values();
     std::string filePath() const;
-    void reload();  // read the file again (tests), forgetting unsaved values
+    // Forget unsaved values; the file is read again on the next use (from the
+    // writable directory of that moment).
+    void reload();
     // Parses the store's file format; false on a broken file.
     static bool parse(const std::string& bytes, std::map<std::string, std::string>& out);
 

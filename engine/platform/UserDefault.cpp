@@ -1,0 +1,166 @@
+// The user-defaults store: UserDefault.xml in the writable directory,
+//   <userDefaults><value key="isAdColonyAdAvailable">true</value></userDefaults>
+// Keys live in an attribute, so any text is a key. A flush writes
+// UserDefault.xml.tmp and renames it over the old file: a crash during the
+// write leaves the old file whole.
+#include "platform/UserDefault.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "base/FileUtils.h"
+#include "base/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kFileName = "UserDefault.xml";
+
+std::string formatFloat(float v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// Writes the whole text to path; false on any error, and then a file this
+// call created half-way is removed again.
+bool writeAll(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+UserDefault& UserDefault::instance() {
+    static UserDefault* store = new UserDefault();
+    return *store;
+}
+
+std::string UserDefault::filePath() const { return FileUtils::instance().getWritablePath() + kFileName; }
+
+bool UserDefault::parse(const std::string& bytes, std::map<std::string, std::string>& out) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.data(), bytes.size())) return false;
+    pugi::xml_node root = doc.child("userDefaults");
+    if (!root) return false;
+    std::map<std::string, std::string> values;
+    for (pugi::xml_node v : root.children("value")) {
+        pugi::xml_attribute key = v.attribute("key");
+        if (!key) return false;
+        values[key.value()] = v.text().get();
+    }
+    out = std::move(values);
+    return true;
+}
+
+void UserDefault::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    values_.clear();
+    std::string path = filePath();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;  // no store yet
+    std::string bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    if (!parse(bytes, values_)) {
+        logOnce("broken asset: " + path, "broken asset: %s (read as empty)", path.c_str());
+        values_.clear();
+    }
+}
+
+void UserDefault::reload() {
+    loaded_ = false;
+    values_.clear();
+}
+
+const std::map<std::string, std::string>& UserDefault::values() {
+    load();
+    return values_;
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool def) {
+    load();
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (it->second == "true") return true;
+    if (it->second == "false") return false;
+    return def;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int def) {
+    load();
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    int v = 0;
+    const std::string& s = it->second;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size() ? v : def;
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float def) {
+    load();
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    float v = 0;
+    const std::string& s = it->second;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size() ? v : def;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& def) {
+    load();
+    auto it = values_.find(key);
+    return it == values_.end() ? def : it->second;
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool v) { setStringForKey(key, v ? "true" : "false"); }
+void UserDefault::setIntegerForKey(const std::string& key, int v) { setStringForKey(key, std::to_string(v)); }
+void UserDefault::setFloatForKey(const std::string& key, float v) { setStringForKey(key, formatFloat(v)); }
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& v) {
+    load();
+    values_[key] = v;
+}
+
+bool UserDefault::flush() {
+    load();
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = doc.append_child("userDefaults");
+    for (auto& [key, value] : values_) {
+        pugi::xml_node v = root.append_child("value");
+        v.append_attribute("key") = key.c_str();
+        v.text() = value.c_str();
+    }
+    std::ostringstream out;
+    doc.save(out, "  ");
+
+    std::string path = filePath();
+    std::string temp = path + ".tmp";
+    if (!writeAll(temp, out.str())) {
+        log("cannot write %s; the old store stays", temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        log("cannot replace %s; the old store stays", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng
