@@ -43,7 +43,10 @@ public:
     void background();
     void foreground();
     void surfaceLost();                                           // the host creates the surface again
-    void hostCallback(const std::string& name);                   // host → game bridge callbacks
+    // The host calls a bridge callback into the game by its method name
+    // (isAdColonyAdAvailable, AdColonyVideoShown, saveShareCallback,
+    // ScaleMyView); false for any other name.
+    bool hostCallback(const std::string& name);
 
     // Writes a PNG of the current frame; false on failure.
     bool screenshot(const std::string& path);
@@ -65,5 +68,8 @@ private:
 
 // Where the generated placeholder art is (set by the build).
 std::string defaultAssetDir();
+
+// Whether NAME is one of the bridge callbacks hostCallback() knows.
+bool isHostCallbackName(const std::string& name);
 
 }  // namespace host

@@ -1,0 +1,29 @@
+// The options of the whiskerbloom executable.
+//
+//   whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]
+//                [--writable DIR] [--out DIR] [--script FILE]
+//
+// Each option takes its value as the next argument or after '='.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    int surfaceWidth = 1024, surfaceHeight = 768;
+    unsigned seed = 1;
+    std::string assets;    // "" = the generated placeholder art
+    std::string writable;  // "" = a fresh temporary folder (headless) or ./writable (window)
+    std::string out = "out";
+    std::string script;    // "" = the built-in autoplay; "-" = standard input
+};
+
+// False with a message naming the bad argument.
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+std::string usageText();
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// The contact sheet: one PNG with a grid of labelled thumbnails of the
+// screenshots a run took, so a whole play-through can be seen at a glance.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Image.h"
+
+namespace host {
+
+struct SheetCell {
+    eng::Image picture;  // may be empty: the cell then says "missing"
+    std::string label;
+};
+
+// Thumbnails of at most cellWidth x cellHeight pixels (aspect kept), in rows
+// of `columns`, each with its label under it.
+eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns = 4, int cellWidth = 256,
+                               int cellHeight = 192);
+
+// A box-filtered copy of img scaled to w x h.
+eng::Image shrinkImage(const eng::Image& img, int w, int h);
+
+// Reads each screenshot (label: its file name without the folder and ".png"),
+// composes the sheet and saves it; false with a message when it cannot be written.
+bool writeContactSheet(const std::vector<std::string>& screenshots, const std::string& path, std::string& error);
+
+}  // namespace host

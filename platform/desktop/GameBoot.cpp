@@ -1,0 +1,62 @@
+#include "GameBoot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "GameGlobals.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+std::string withTrailingSlash(std::string dir) {
+    if (dir.empty()) return "./";
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string makeTempDir(const std::string& prefix) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "";
+    return std::string(buf.data());
+}
+
+eng::Application* makeAppDelegate() { return new AppDelegate; }
+
+void bootGame(GameBootConfig config) {
+    eng::Director::getInstance()->setRenderer(nullptr);
+    eng::resetEngineForTests();
+    eng::events::clear();
+    resetGameGlobals();
+    eng::seedRandom(config.seed);
+
+    auto& files = eng::FileUtils::instance();
+    files.setSearchPaths({withTrailingSlash(config.assetDir)});
+    files.setWritablePath(withTrailingSlash(config.writableDir));
+
+    eng::AudioEngine::instance().setBackend(config.audio ? std::move(config.audio)
+                                                         : eng::makeRecordingAudioBackend());
+    eng::Director::getInstance()->setRenderer(config.renderer);
+
+    eng::hostSurfaceCreated(config.surfaceWidth, config.surfaceHeight, makeAppDelegate);
+}
+
+void recreateSurface(int width, int height) {
+    if (auto* r = eng::Director::getInstance()->getRenderer()) r->invalidateTextures();
+    eng::hostSurfaceCreated(width, height, makeAppDelegate);
+}
+
+void shutdownGame() {
+    eng::Director::getInstance()->setRenderer(nullptr);
+    eng::resetEngineForTests();
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// Starting the game the way the host does, shared by the window runner, the
+// headless driver and the game tests: put every engine singleton and the
+// game's globals back to their launch values, seed the random source, point
+// the file utilities at the art and the writable folder, install the audio
+// backend and the renderer, then announce the drawing surface (which creates
+// the application delegate and launches it).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace host {
+
+struct GameBootConfig {
+    int surfaceWidth = 1024, surfaceHeight = 768;
+    unsigned seed = 1;
+    std::string assetDir;     // read-only art (must exist for pictures to show)
+    std::string writableDir;  // where the game writes; created when missing
+    std::unique_ptr<eng::AudioBackend> audio;  // null: the recording backend
+    eng::Renderer* renderer = nullptr;         // null: frames draw nothing
+};
+
+// Boots the game; the caller keeps the renderer alive until the next boot or
+// shutdownGame().
+void bootGame(GameBootConfig config);
+
+// The host announces the drawing surface again (the GL context was lost and
+// made again): the renderer forgets its textures, the engine reloads them.
+void recreateSurface(int width, int height);
+
+// Drops the running scene and every engine singleton's state (call before the
+// renderer the game drew with is destroyed).
+void shutdownGame();
+
+// The application delegate of the game, made the way the host makes it.
+eng::Application* makeAppDelegate();
+
+// Directory helpers for the desktop tools.
+std::string withTrailingSlash(std::string dir);
+// A new empty folder under the system's temporary directory ("" on failure).
+std::string makeTempDir(const std::string& prefix);
+
+}  // namespace host

@@ -1,0 +1,83 @@
+#include "HeadlessDriver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Autoplay.h"
+#include "ContactSheet.h"
+#include "HeadlessHost.h"
+#include "Script.h"
+
+namespace host {
+
+namespace {
+
+bool readScript(const std::string& file, std::string& text, std::string& name) {
+    std::stringstream buffer;
+    if (file == "-") {
+        name = "<stdin>";
+        buffer << std::cin.rdbuf();
+        text = buffer.str();
+        return true;
+    }
+    name = file;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err) {
+    const bool autoplay = options.script.empty();
+    std::string text, name;
+    if (autoplay) {
+        text = autoplayScript();
+        name = "autoplay";
+    } else if (!readScript(options.script, text, name)) {
+        err << "cannot read the script '" << options.script << "'\n";
+        return 2;
+    }
+
+    Script script;
+    std::string error;
+    if (!parseScript(text, name, script, error)) {
+        err << error << "\n";
+        return 2;
+    }
+
+    BootOptions boot;
+    boot.surfaceWidth = options.surfaceWidth;
+    boot.surfaceHeight = options.surfaceHeight;
+    boot.seed = options.seed;
+    boot.assets = options.assets;
+    boot.writable = options.writable;
+    const std::string assets = boot.assets.empty() ? defaultAssetDir() : boot.assets;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec))
+        err << "warning: the asset folder '" << assets << "' does not exist: pictures and sounds will be missing\n";
+
+    HeadlessHost host;
+    host.boot(boot);
+    ScriptRunner runner(host, options.out);
+    if (!runner.run(script, error)) {
+        err << error << "\n";
+        return 1;
+    }
+    if (autoplay) {
+        const std::string sheet = (std::filesystem::path(options.out) / kContactSheetName).string();
+        if (!writeContactSheet(runner.screenshots(), sheet, error)) {
+            err << error << "\n";
+            return 1;
+        }
+        out << "autoplay: " << runner.screenshots().size() << " screenshots in " << options.out
+            << "/, contact sheet " << sheet << "\n";
+    }
+    return 0;
+}
+
+}  // namespace host

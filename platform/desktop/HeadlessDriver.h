@@ -1,0 +1,18 @@
+// whiskerbloom --headless: boots the game on a surface with no window, runs a
+// script (or the built-in autoplay, which also writes a contact sheet) and
+// returns the exit status: 0 done, 1 a file could not be written, 2 a bad
+// option, an unreadable script or a bad script line.
+#pragma once
+
+#include <iosfwd>
+
+#include "CommandLine.h"
+
+namespace host {
+
+int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err);
+
+// The contact sheet's file name inside the output folder.
+constexpr const char* kContactSheetName = "contact-sheet.png";
+
+}  // namespace host

@@ -1,0 +1,220 @@
+#include "HeadlessHost.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "GameBoot.h"
+#include "GameGlobals.h"
+#include "HostCallbacks.h"
+#include "StateDump.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
+
+#ifndef WB_DEFAULT_ASSET_DIR
+#define WB_DEFAULT_ASSET_DIR "assets"
+#endif
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60;
+
+std::string defaultAssetDir() { return WB_DEFAULT_ASSET_DIR; }
+
+struct HeadlessHost::Impl {
+    BootOptions opts;
+    std::unique_ptr<eng::Renderer> renderer;
+    std::string writable;
+    bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
+    bool booted = false;
+
+    void dropWritable() {
+        if (ownsWritable && !writable.empty()) {
+            std::error_code ec;
+            fs::remove_all(writable, ec);
+        }
+        ownsWritable = false;
+        writable.clear();
+    }
+
+    void touch(void (eng::GLView::*handler)(int, const int[], const float[], const float[]), int id,
+               float x, float y) {
+        eng::GLView* view = eng::GLView::sharedOpenGLView();
+        eng::Vec2 pixel = view->engineToView({x, y});
+        (view->*handler)(1, &id, &pixel.x, &pixel.y);
+    }
+};
+
+HeadlessHost::HeadlessHost() : impl_(std::make_unique<Impl>()) {}
+
+HeadlessHost::~HeadlessHost() {
+    if (impl_->booted) shutdownGame();
+    impl_->renderer.reset();
+    impl_->dropWritable();
+}
+
+void HeadlessHost::boot(const BootOptions& opts) {
+    // The previous game goes first: its textures belong to the old renderer.
+    if (impl_->booted) shutdownGame();
+    impl_->renderer.reset();
+    impl_->dropWritable();
+
+    impl_->opts = opts;
+    if (opts.writable.empty()) {
+        impl_->writable = makeTempDir("whiskerbloom");
+        impl_->ownsWritable = !impl_->writable.empty();
+    } else {
+        impl_->writable = opts.writable;
+    }
+    if (opts.draw) impl_->renderer = eng::createSurfaceRenderer(opts.surfaceWidth, opts.surfaceHeight);
+
+    GameBootConfig config;
+    config.surfaceWidth = opts.surfaceWidth;
+    config.surfaceHeight = opts.surfaceHeight;
+    config.seed = opts.seed;
+    config.assetDir = opts.assets.empty() ? defaultAssetDir() : opts.assets;
+    config.writableDir = impl_->writable;
+    config.renderer = impl_->renderer.get();
+    bootGame(std::move(config));
+    impl_->booted = true;
+}
+
+void HeadlessHost::frames(int n) {
+    for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kFrame);
+}
+
+void HeadlessHost::wait(double seconds) {
+    if (seconds <= 0) return;
+    frames(int(std::lround(seconds * 60)));
+}
+
+void HeadlessHost::down(int id, float x, float y) {
+    impl_->touch(&eng::GLView::handleTouchesBegin, id, x, y);
+    frames(1);
+}
+
+void HeadlessHost::move(int id, float x, float y) {
+    impl_->touch(&eng::GLView::handleTouchesMove, id, x, y);
+    frames(1);
+}
+
+void HeadlessHost::up(int id, float x, float y) {
+    impl_->touch(&eng::GLView::handleTouchesEnd, id, x, y);
+    frames(1);
+}
+
+void HeadlessHost::cancel(int id, float x, float y) {
+    impl_->touch(&eng::GLView::handleTouchesCancel, id, x, y);
+    frames(1);
+}
+
+void HeadlessHost::tap(float x, float y) {
+    down(0, x, y);
+    up(0, x, y);
+}
+
+void HeadlessHost::drag(float x1, float y1, float x2, float y2, double seconds) {
+    down(0, x1, y1);
+    const long steps = seconds > 0 ? std::lround(seconds * 60) : 0;
+    for (long i = 1; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        move(0, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+    }
+    up(0, x2, y2);
+}
+
+void HeadlessHost::back() {
+    eng::GLView::sharedOpenGLView()->handleBackKey();
+    frames(1);
+}
+
+void HeadlessHost::background() {
+    if (auto* app = eng::Application::sharedApplication()) app->enterBackground();
+}
+
+void HeadlessHost::foreground() {
+    if (auto* app = eng::Application::sharedApplication()) app->enterForeground();
+}
+
+void HeadlessHost::surfaceLost() {
+    recreateSurface(impl_->opts.surfaceWidth, impl_->opts.surfaceHeight);
+}
+
+namespace {
+struct HostCallbackRow {
+    const char* name;
+    void (*call)();
+};
+// What the host may call back into the game, by the bridge's method names.
+constexpr HostCallbackRow kHostCallbacks[] = {
+    {"isAdColonyAdAvailable", hostIsAdColonyAdAvailable},
+    {"AdColonyVideoShown", hostAdColonyVideoShown},
+    {"saveShareCallback", hostSaveShareCallback},
+    {"ScaleMyView", hostScaleMyView},
+};
+}  // namespace
+
+bool isHostCallbackName(const std::string& name) {
+    for (const auto& row : kHostCallbacks)
+        if (name == row.name) return true;
+    return false;
+}
+
+bool HeadlessHost::hostCallback(const std::string& name) {
+    for (const auto& row : kHostCallbacks) {
+        if (name == row.name) {
+            row.call();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HeadlessHost::screenshot(const std::string& path) {
+    eng::Renderer* r = impl_->renderer.get();
+    if (!r) return false;
+    // The off-screen surface keeps its pixels after the frame ends.
+    eng::Director::getInstance()->drawScene();
+    eng::Image img;
+    if (!r->readPixels(img.width, img.height, img.rgba) || img.empty()) return false;
+    return eng::savePng(img, path);
+}
+
+nlohmann::json HeadlessHost::dump() const { return stateDump(); }
+
+namespace {
+// Depth first over the running scene, the scene itself included.
+eng::Node* findNode(eng::Node* node, const std::function<bool(eng::Node*)>& match) {
+    if (!node) return nullptr;
+    if (match(node)) return node;
+    for (eng::Node* child : node->getChildren())
+        if (eng::Node* hit = findNode(child, match)) return hit;
+    return nullptr;
+}
+}  // namespace
+
+eng::Node* HeadlessHost::findByPicture(const std::string& picture) const {
+    return findNode(scene(), [&](eng::Node* n) { return picture == pictureOf(n); });
+}
+
+eng::Node* HeadlessHost::findByClass(const std::string& className) const {
+    return findNode(scene(), [&](eng::Node* n) { return n->className() && className == n->className(); });
+}
+
+eng::Node* HeadlessHost::findByType(const std::string& typeName) const {
+    return findNode(scene(), [&](eng::Node* n) { return typeName == n->typeName(); });
+}
+
+eng::Scene* HeadlessHost::scene() const { return eng::Director::getInstance()->getRunningScene(); }
+
+std::string HeadlessHost::sceneClass() const { return runningSceneClass(); }
+
+std::string HeadlessHost::writablePath() const {
+    return eng::FileUtils::instance().getWritablePath();
+}
+
+}  // namespace host

@@ -1,0 +1,309 @@
+#include "Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "GameGlobals.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Argument kinds: 'd' duration in seconds (>= 0), 'c' frame count, 'i' finger
+// id, 'x' coordinate, 'f' output file name, 'h' host callback name.
+struct CommandRow {
+    const char* verb;
+    const char* args;
+    const char* usage;
+    void (*run)(HeadlessHost& host, const ScriptCommand& c);  // null: handled by the runner
+};
+
+float num(const ScriptCommand& c, int i) { return float(c.numbers[size_t(i)]); }
+
+const CommandRow kCommands[] = {
+    {"wait", "d", "wait S", [](HeadlessHost& h, const ScriptCommand& c) { h.wait(c.numbers[0]); }},
+    {"frames", "c", "frames N", [](HeadlessHost& h, const ScriptCommand& c) { h.frames(int(c.numbers[0])); }},
+    {"down", "ixx", "down ID X Y",
+     [](HeadlessHost& h, const ScriptCommand& c) { h.down(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+    {"move", "ixx", "move ID X Y",
+     [](HeadlessHost& h, const ScriptCommand& c) { h.move(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+    {"up", "ixx", "up ID X Y",
+     [](HeadlessHost& h, const ScriptCommand& c) { h.up(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+    {"cancel", "ixx", "cancel ID X Y",
+     [](HeadlessHost& h, const ScriptCommand& c) { h.cancel(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+    {"tap", "xx", "tap X Y", [](HeadlessHost& h, const ScriptCommand& c) { h.tap(num(c, 0), num(c, 1)); }},
+    {"drag", "xxxxd", "drag X1 Y1 X2 Y2 S",
+     [](HeadlessHost& h, const ScriptCommand& c) {
+         h.drag(num(c, 0), num(c, 1), num(c, 2), num(c, 3), c.numbers[4]);
+     }},
+    {"back", "", "back", [](HeadlessHost& h, const ScriptCommand&) { h.back(); }},
+    {"background", "", "background", [](HeadlessHost& h, const ScriptCommand&) { h.background(); }},
+    {"foreground", "", "foreground", [](HeadlessHost& h, const ScriptCommand&) { h.foreground(); }},
+    {"surface", "", "surface", [](HeadlessHost& h, const ScriptCommand&) { h.surfaceLost(); }},
+    {"host", "h", "host NAME", [](HeadlessHost& h, const ScriptCommand& c) { h.hostCallback(c.word); }},
+    {"set", "", "set NAME VALUE  or  set NAME[I] VALUE", nullptr},
+    {"screenshot", "f", "screenshot FILE", nullptr},
+    {"dump", "f", "dump FILE", nullptr},
+};
+
+const CommandRow* findCommand(const std::string& verb) {
+    for (const auto& row : kCommands)
+        if (verb == row.verb) return &row;
+    return nullptr;
+}
+
+const GlobalVar* findGlobal(const std::string& name) {
+    for (const auto& g : gameGlobals())
+        if (name == g.name) return &g;
+    return nullptr;
+}
+
+bool parseNumber(const std::string& token, double& out) {
+    if (token.empty()) return false;
+    const char* begin = token.c_str();
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(begin, &end);
+    return errno == 0 && end == begin + token.size() && std::isfinite(out);
+}
+
+bool parseInteger(const std::string& token, long lo, long hi, long& out) {
+    if (token.empty()) return false;
+    const char* begin = token.c_str();
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(begin, &end, 10);
+    return errno == 0 && end == begin + token.size() && out >= lo && out <= hi;
+}
+
+// A name inside the output folder: relative, without "..".
+bool isSafeOutputName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    for (const auto& part : fs::path(name))
+        if (part == "..") return false;
+    return true;
+}
+
+// One argument of kind k; "" when fine, else what is wrong.
+std::string parseArgument(char k, const std::string& token, ScriptCommand& c) {
+    double number = 0;
+    long integer = 0;
+    switch (k) {
+        case 'd':
+            if (!parseNumber(token, number) || number < 0) return "'" + token + "' is not a duration in seconds";
+            c.numbers.push_back(number);
+            return "";
+        case 'c':
+            if (!parseInteger(token, 0, INT32_MAX, integer)) return "'" + token + "' is not a frame count";
+            c.numbers.push_back(double(integer));
+            return "";
+        case 'i':
+            if (!parseInteger(token, 0, INT32_MAX, integer)) return "'" + token + "' is not a finger id";
+            c.numbers.push_back(double(integer));
+            return "";
+        case 'x':
+            if (!parseNumber(token, number)) return "'" + token + "' is not a number";
+            c.numbers.push_back(number);
+            return "";
+        case 'f':
+            if (!isSafeOutputName(token))
+                return "'" + token + "' must be a file name inside the output folder";
+            c.word = token;
+            return "";
+        case 'h':
+            if (!isHostCallbackName(token))
+                return "unknown host callback '" + token +
+                       "' (isAdColonyAdAvailable, AdColonyVideoShown, saveShareCallback, ScaleMyView)";
+            c.word = token;
+            return "";
+    }
+    return "bad argument kind";
+}
+
+// set NAME VALUE | set NAME[I] VALUE | set SIZE W H
+std::string parseSet(const std::vector<std::string>& tokens, ScriptCommand& c) {
+    if (tokens.size() < 3) return "usage: set NAME VALUE  or  set NAME[I] VALUE";
+    std::string name = tokens[1];
+    const size_t open = name.find('[');
+    if (open != std::string::npos) {
+        long index = 0;
+        if (name.back() != ']' || !parseInteger(name.substr(open + 1, name.size() - open - 2), 0, INT32_MAX, index))
+            return "'" + name + "' is not NAME[I]";
+        c.index = int(index);
+        name = name.substr(0, open);
+    }
+    const GlobalVar* g = findGlobal(name);
+    if (!g) return "unknown global '" + name + "'";
+    c.word = name;
+
+    const bool isArray = g->kind == GlobalVar::Kind::IntArray;
+    if (isArray && c.index < 0) return "'" + name + "' is an array: set " + name + "[I] VALUE";
+    if (!isArray && c.index >= 0) return "'" + name + "' is not an array";
+    if (isArray && c.index >= g->length)
+        return "index " + std::to_string(c.index) + " is outside '" + name + "' (" + std::to_string(g->length) +
+               " entries)";
+
+    const size_t wanted = g->kind == GlobalVar::Kind::Size ? 2 : 1;
+    if (g->kind == GlobalVar::Kind::Pointer) return "'" + name + "' is a scene reference and cannot be set";
+    if (tokens.size() != 2 + wanted)
+        return wanted == 2 ? "usage: set " + name + " W H" : "usage: set NAME VALUE  or  set NAME[I] VALUE";
+    for (size_t i = 2; i < tokens.size(); ++i) {
+        double number = 0;
+        long integer = 0;
+        const std::string& t = tokens[i];
+        switch (g->kind) {
+            case GlobalVar::Kind::Float:
+            case GlobalVar::Kind::Size:
+                if (!parseNumber(t, number)) return "'" + t + "' is not a number";
+                c.numbers.push_back(number);
+                break;
+            case GlobalVar::Kind::Flag:
+                if (!parseInteger(t, 0, 255, integer)) return "'" + t + "' is not a flag value (0..255)";
+                c.numbers.push_back(double(integer));
+                break;
+            default:
+                if (!parseInteger(t, INT32_MIN, INT32_MAX, integer)) return "'" + t + "' is not an integer";
+                c.numbers.push_back(double(integer));
+                break;
+        }
+    }
+    return "";
+}
+
+void applySet(const ScriptCommand& c) {
+    const GlobalVar* g = findGlobal(c.word);
+    if (!g) return;
+    switch (g->kind) {
+        case GlobalVar::Kind::Int: *static_cast<int*>(g->address) = int(c.numbers[0]); break;
+        case GlobalVar::Kind::Float: *static_cast<float*>(g->address) = float(c.numbers[0]); break;
+        case GlobalVar::Kind::Flag: *static_cast<uint8_t*>(g->address) = uint8_t(c.numbers[0]); break;
+        case GlobalVar::Kind::Size:
+            *static_cast<eng::Size*>(g->address) = eng::Size{float(c.numbers[0]), float(c.numbers[1])};
+            break;
+        case GlobalVar::Kind::IntArray:
+            if (c.index >= 0 && c.index < g->length) static_cast<int*>(g->address)[c.index] = int(c.numbers[0]);
+            break;
+        case GlobalVar::Kind::Pointer: break;
+    }
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& text, const std::string& name, Script& out, std::string& error) {
+    out = Script{name, {}};
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const std::vector<std::string> tokens = splitWords(line);
+        if (tokens.empty()) continue;
+
+        auto fail = [&](const std::string& what) {
+            error = name + ":" + std::to_string(number) + ": " + what;
+            return false;
+        };
+        const CommandRow* row = findCommand(tokens[0]);
+        if (!row) return fail("unknown command '" + tokens[0] + "'");
+
+        ScriptCommand c;
+        c.line = number;
+        c.verb = row->verb;
+        if (c.verb == "set") {
+            if (std::string problem = parseSet(tokens, c); !problem.empty()) return fail(problem);
+        } else {
+            const std::string kinds = row->args;
+            if (tokens.size() != kinds.size() + 1) return fail(std::string("usage: ") + row->usage);
+            for (size_t i = 0; i < kinds.size(); ++i)
+                if (std::string problem = parseArgument(kinds[i], tokens[i + 1], c); !problem.empty())
+                    return fail(problem);
+        }
+        out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+ScriptRunner::ScriptRunner(HeadlessHost& host, std::string outDir) : host_(host), outDir_(std::move(outDir)) {}
+
+std::string ScriptRunner::outputPath(const std::string& name, std::string& problem) const {
+    fs::path path = fs::path(outDir_) / name;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) problem = "cannot make the folder '" + path.parent_path().string() + "': " + ec.message();
+    return path.string();
+}
+
+bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
+    if (c.verb == "set") {
+        applySet(c);
+        return true;
+    }
+    if (c.verb == "screenshot") {
+        const std::string path = outputPath(c.word, problem);
+        if (!problem.empty()) return false;
+        if (!host_.screenshot(path)) {
+            problem = "cannot write the screenshot '" + path + "'";
+            return false;
+        }
+        screenshots_.push_back(path);
+        return true;
+    }
+    if (c.verb == "dump") {
+        const std::string path = outputPath(c.word, problem);
+        if (!problem.empty()) return false;
+        const std::string tmp = path + ".tmp";
+        {
+            std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
+            file << host_.dump().dump(2) << "\n";
+            if (!file.flush()) {
+                std::error_code ignored;
+                fs::remove(tmp, ignored);
+                problem = "cannot write the dump '" + path + "'";
+                return false;
+            }
+        }
+        std::error_code ec;
+        fs::rename(tmp, path, ec);
+        if (ec) {
+            fs::remove(tmp, ec);
+            problem = "cannot write the dump '" + path + "'";
+            return false;
+        }
+        return true;
+    }
+    if (const CommandRow* row = findCommand(c.verb); row && row->run) {
+        row->run(host_, c);
+        return true;
+    }
+    problem = "unknown command '" + c.verb + "'";
+    return false;
+}
+
+bool ScriptRunner::run(const Script& script, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(outDir_, ec);
+    for (const ScriptCommand& c : script.commands) {
+        std::string problem;
+        if (!runOne(c, problem)) {
+            error = script.name + ":" + std::to_string(c.line) + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+// The headless driver's script language: one command a line, '#' starts a
+// comment. Every line is checked before anything runs, so a typo near the end
+// of a long script is reported at once, with its line number.
+//
+//   wait S | frames N | down/move/up/cancel ID X Y | tap X Y
+//   drag X1 Y1 X2 Y2 S | back | background | foreground | surface
+//   host NAME | set NAME VALUE | set NAME[I] VALUE | screenshot FILE | dump FILE
+//
+// Points are engine points; FILE is a name inside the output folder (it may
+// hold sub-folders, but no absolute path and no "..").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "HeadlessHost.h"
+
+namespace host {
+
+struct ScriptCommand {
+    int line = 0;               // 1-based line number in the script
+    std::string verb;           // "wait", "tap", ...
+    std::vector<double> numbers;  // numeric arguments in order
+    std::string word;           // file name, host callback or global name
+    int index = -1;             // set NAME[I]: the index; -1 without one
+};
+
+struct Script {
+    std::string name;  // shown in messages ("script.txt", "<stdin>", "autoplay")
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses the text; on the first bad line returns false and sets error to
+// "NAME:LINE: what is wrong".
+bool parseScript(const std::string& text, const std::string& name, Script& out, std::string& error);
+
+// Runs a parsed script on a booted host, writing screenshots and dumps into
+// outDir (created when missing). Returns false with "NAME:LINE: ..." when a
+// file cannot be written.
+class ScriptRunner {
+public:
+    ScriptRunner(HeadlessHost& host, std::string outDir);
+    bool run(const Script& script, std::string& error);
+    // Paths of the screenshots written so far, in order.
+    const std::vector<std::string>& screenshots() const { return screenshots_; }
+
+private:
+    HeadlessHost& host_;
+    std::string outDir_;
+    std::vector<std::string> screenshots_;
+    bool runOne(const ScriptCommand& c, std::string& problem);
+    std::string outputPath(const std::string& name, std::string& problem) const;
+};
+
+}  // namespace host

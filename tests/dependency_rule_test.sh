@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The dependency-rule check on a small fixture tree: every breach is reported
+# with its file and line, allowed includes are not, and a clean tree passes.
+set -u
+check="$(cd "$(dirname "$0")" && pwd)/dependency_rule.sh"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/sdl "$tree"/engine/audio/sdl "$tree"/platform/desktop
+touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/sdl/SdlRenderer.h \
+      "$tree"/Classes/Game.h "$tree"/platform/desktop/Host.h
+
+# file | include line | expected: "ok" or the start of the reason
+cases=(
+  "Classes/A.cpp|#include <vector>|ok"
+  "Classes/A.cpp|#include \"engine/engine.h\"|ok"
+  "Classes/A.cpp|#include \"Game.h\"|ok"
+  "Classes/A.cpp|#include <SDL.h>|the game includes <SDL.h>"
+  "Classes/A.cpp|#include <nlohmann/json.hpp>|the game includes <nlohmann/json.hpp>"
+  "Classes/A.cpp|#include \"engine/render/sdl/SdlRenderer.h\"|includes the engine backend header"
+  "Classes/A.cpp|#include \"../platform/desktop/Host.h\"|the game includes platform/desktop/Host.h"
+  "engine/base/B.cpp|#include <cstdint>|ok"
+  "engine/base/B.cpp|#include <pugixml.hpp>|ok"
+  "engine/base/B.cpp|#include \"base/Log.h\"|ok"
+  "engine/base/B.cpp|  #  include <png.h>|the engine core includes <png.h>"
+  "engine/base/B.cpp|#include <jni.h>|the engine core includes <jni.h>"
+  "engine/base/B.cpp|#include \"render/sdl/SdlRenderer.h\"|includes the engine backend header"
+  "engine/base/B.cpp|#include \"Classes/Game.h\"|the engine core includes Classes/Game.h"
+  "engine/base/B.cpp|#include \"Nowhere.h\"|includes \"Nowhere.h\", which is no file"
+  "engine/render/sdl/C.cpp|#include <SDL.h>|ok"
+  "engine/audio/sdl/D.cpp|#include <SDL_mixer.h>|ok"
+)
+
+declare -A next_line
+expected=()
+for row in "${cases[@]}"; do
+    IFS='|' read -r file line want <<<"$row"
+    echo "$line" >>"$tree/$file"
+    n=$(( ${next_line[$file]:-0} + 1 ))
+    next_line[$file]=$n
+    [[ $want == ok ]] || expected+=("$file:$n: $want")
+done
+
+failed=0
+output=$("$check" "$tree")
+status=$?
+if [[ $status -ne 1 ]]; then
+    echo "FAIL: exit status $status on a tree with breaches (wanted 1)"; failed=1
+fi
+for e in "${expected[@]}"; do
+    grep -qF -- "$e" <<<"$output" || { echo "FAIL: not reported: $e"; failed=1; }
+done
+reported=$(grep -c '^[^ ]*:[0-9]*: ' <<<"$output")
+if [[ $reported -ne ${#expected[@]} ]]; then
+    echo "FAIL: $reported breaches reported, ${#expected[@]} expected"; failed=1
+fi
+
+# The same tree without its breaching lines passes.
+for file in Classes/A.cpp engine/base/B.cpp; do
+    grep -viE 'sdl|nlohmann|png|jni|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+    mv "$tree/$file.clean" "$tree/$file"
+done
+clean=$("$check" "$tree")
+status=$?
+if [[ $status -ne 0 ]]; then
+    echo "FAIL: a clean tree fails (status $status):"; echo "$clean"; failed=1
+fi
+
+if ((failed)); then
+    echo "--- checker output on the fixture ---"; echo "$output"
+    exit 1
+fi
+echo "dependency rule check: every breach of the fixture found, the clean tree passes"
