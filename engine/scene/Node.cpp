@@ -261,9 +261,7 @@ void Node::resumeSchedulerAndActions() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    actionManager().addAction(action, this);
-    // Like timers, actions of a node that is not showing wait until it enters.
-    if (!running_) actionManager().pauseTarget(this, true);
+    actionManager().addAction(action, this);  // it waits while the node is not showing
     return action;
 }
 

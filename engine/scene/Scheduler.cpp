@@ -7,8 +7,8 @@ namespace eng {
 namespace {
 // Rounding allowance when accumulated frame time is compared with an
 // interval or a delay (see the header).
-constexpr float kTimeEpsilon = 1e-4f;
-bool reached(float elapsed, float goal) { return elapsed + kTimeEpsilon >= goal; }
+constexpr double kTimerEpsilon = 1e-4;
+bool reached(double elapsed, float goal) { return elapsed + kTimerEpsilon >= double(goal); }
 }  // namespace
 
 std::shared_ptr<Scheduler::Timer> Scheduler::find(const Node* target, const TimerKey& key) const {
@@ -80,7 +80,7 @@ bool Scheduler::advance(Timer& t, float dt, float& sinceLastRun) {
     t.elapsed += dt;
     float goal = t.delayDone ? t.interval : t.delay;
     if (goal > 0 && !reached(t.elapsed, goal)) return false;
-    sinceLastRun = t.elapsed;
+    sinceLastRun = float(t.elapsed);
     t.elapsed = 0;
     t.delayDone = true;
     return true;

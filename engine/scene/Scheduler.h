@@ -40,7 +40,8 @@ private:
         Node* target;
         TimerKey key;
         std::function<void(float)> fn;
-        float interval, delay, elapsed = 0;
+        float interval, delay;
+        double elapsed = 0;  // summed in double: a 10 s timer stays on frame 600
         unsigned repeat, runs = 0;
         bool delayDone = false, alive = true, paused = false;
     };

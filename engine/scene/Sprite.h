@@ -15,6 +15,7 @@ public:
     static Sprite* create();                          // no picture
     static Sprite* create(const std::string& file);   // from the texture cache
     static Sprite* createWithTexture(Texture2D* texture, const std::string& pictureName = "");
+    Sprite() { anchor_ = {0.5f, 0.5f}; }  // sprites stand on their centre
     bool init() override { return true; }
     bool initWithFile(const std::string& file);
     bool initWithTexture(Texture2D* texture, const std::string& pictureName);

@@ -1,0 +1,204 @@
+#include <nlohmann/json.hpp>
+
+#include "scene_fixture.h"
+
+using namespace eng;
+using scenetest::SceneTest;
+
+namespace {
+
+// A layer that writes down what reaches it, and can replace its own scene
+// from any of its callbacks.
+class Journal : public Layer {
+public:
+    static Journal* create(std::vector<std::string>* out) {
+        auto* j = new Journal();
+        j->init();
+        j->out = out;
+        j->setTouchMode(TouchMode::OneByOne);
+        j->setTouchEnabled(true);
+        j->setKeypadEnabled(true);
+        j->autorelease();
+        return j;
+    }
+    const char* className() const override { return "Journal"; }
+    ~Journal() override {
+        if (dead) *dead = true;
+    }
+
+    std::vector<std::string>* out = nullptr;
+    bool* dead = nullptr;
+    Scene* replaceWith = nullptr;  // replaced from the next callback
+    int afterReplace = 0;
+
+    void note(const std::string& what) {
+        out->push_back(what);
+        if (!replaceWith) return;
+        Director::getInstance()->replaceScene(replaceWith);
+        replaceWith = nullptr;
+        // The old scene is still whole while this callback runs.
+        afterReplace = int(getParent()->getChildrenCount()) + (isRunning() ? 1 : 0);
+    }
+    bool ccTouchBegan(Touch*, Event*) override {
+        note("touch");
+        return true;
+    }
+    void keyBackClicked() override { note("back"); }
+    void update(float) override { note("timer"); }
+    void act() { note("action"); }
+};
+
+void queueTouch(float x, float y) {
+    int id = 1;
+    GLView::sharedOpenGLView()->handleTouchesBegin(1, &id, &x, &y);
+}
+
+std::vector<nlohmann::json> sceneEvents() {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : events::all())
+        if (e["kind"] == "scene") out.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SceneTest, AFrameDeliversInputThenActionsThenTimersThenDraws) {
+    std::vector<std::string> journal;
+    scenetest::RecordingRenderer r;
+    r.journal = &journal;
+    dir()->setRenderer(&r);
+    Journal* j = Journal::create(&journal);
+    scene->addChild(j);
+    j->scheduleUpdate();
+    j->runAction(CallFunc::create(j, &Journal::act));
+    queueTouch(100, 100);
+    GLView::sharedOpenGLView()->handleBackKey();
+    EXPECT_TRUE(journal.empty());  // queued, not delivered yet
+    frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"touch", "back", "action", "timer", "draw"}));
+    dir()->setRenderer(nullptr);
+}
+
+TEST_F(SceneTest, AScenePutInPlaceFromAnyOfItsCallbacksLeavesTheCallerWhole) {
+    struct Trigger {
+        const char* name;
+        std::function<void(Journal*)> arm;  // makes the callback come in the next frame
+    };
+    const Trigger triggers[] = {
+        {"timer", [](Journal* j) { j->scheduleUpdate(); }},
+        {"touch", [](Journal*) { queueTouch(500, 400); }},
+        {"back key", [](Journal*) { GLView::sharedOpenGLView()->handleBackKey(); }},
+        {"action", [](Journal* j) { j->runAction(CallFunc::create(j, &Journal::act)); }},
+    };
+    for (const auto& trigger : triggers) {
+        std::vector<std::string> journal;
+        bool oldDead = false, newDead = false;
+        Scene* old = Scene::create();
+        Journal* oldLayer = Journal::create(&journal);
+        oldLayer->dead = &oldDead;
+        old->addChild(oldLayer);
+        dir()->replaceScene(old);
+        frame();
+        ASSERT_EQ(dir()->getRunningScene(), old) << trigger.name;
+
+        Scene* next = Scene::create();
+        next->addChild(Node::create());  // a child without a class name comes first
+        Journal* newLayer = Journal::create(&journal);
+        newLayer->dead = &newDead;
+        next->addChild(newLayer);
+        oldLayer->replaceWith = next;
+        trigger.arm(oldLayer);
+        size_t scenesBefore = sceneEvents().size();
+        frame();  // the callback replaces the scene; the swap comes after it
+
+        EXPECT_TRUE(oldDead) << trigger.name;
+        EXPECT_FALSE(newDead) << trigger.name;
+        EXPECT_EQ(dir()->getRunningScene(), next) << trigger.name;
+        EXPECT_TRUE(newLayer->isRunning()) << trigger.name;
+        // Only the old layer saw its trigger; the new one has had nothing yet.
+        EXPECT_EQ(journal.size(), 1u) << trigger.name;
+        auto scenes = sceneEvents();
+        ASSERT_EQ(scenes.size(), scenesBefore + 1) << trigger.name;
+        EXPECT_EQ(scenes.back()["class"], "Journal") << trigger.name;
+        EXPECT_NEAR(scenes.back()["t"].get<double>(), dir()->getTotalTime(), 1e-9) << trigger.name;
+        newLayer->dead = nullptr;  // it dies in the next round, after newDead is gone
+    }
+}
+
+TEST_F(SceneTest, OnlyTheLastSceneAskedForRuns) {
+    bool firstDead = false;
+    Scene* first = scenetest::createWatched<Scene>(&firstDead);
+    Scene* second = Scene::create();
+    dir()->replaceScene(first);
+    dir()->replaceScene(second);
+    EXPECT_EQ(dir()->getNextScene(), second);
+    EXPECT_EQ(dir()->getRunningScene(), scene);  // nothing swaps before the frame
+    frame();
+    EXPECT_TRUE(firstDead);
+    EXPECT_EQ(dir()->getRunningScene(), second);
+    // Asking for the scene that already runs changes nothing.
+    dir()->replaceScene(second);
+    EXPECT_EQ(dir()->getNextScene(), nullptr);
+    frame();
+    EXPECT_EQ(dir()->getRunningScene(), second);
+    EXPECT_TRUE(second->isRunning());
+}
+
+TEST_F(SceneTest, StoppedAnimationLetsTimePassButRunsNothing) {
+    std::vector<std::string> journal;
+    scenetest::RecordingRenderer r;
+    r.journal = &journal;
+    dir()->setRenderer(&r);
+    Journal* j = Journal::create(&journal);
+    scene->addChild(j);
+    j->scheduleUpdate();
+    Node* mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(MoveBy::create(1, {60, 0}));
+    frame();
+    journal.clear();
+    float x = mover->getPositionX();
+    unsigned long frames = dir()->getTotalFrames();
+    double t = dir()->getTotalTime();
+
+    dir()->stopAnimation();
+    bool unkeptDead = false;
+    scenetest::createWatched<Node>(&unkeptDead);
+    frame(30);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(mover->getPositionX(), x);
+    EXPECT_EQ(dir()->getTotalFrames(), frames);
+    EXPECT_NEAR(dir()->getTotalTime(), t + 0.5, 1e-4);
+    EXPECT_NEAR(events::time(), dir()->getTotalTime(), 1e-9);
+    EXPECT_TRUE(unkeptDead);  // the pool still drains
+
+    dir()->startAnimation();
+    frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"timer", "draw"}));
+    EXPECT_GT(mover->getPositionX(), x);
+    dir()->setRenderer(nullptr);
+}
+
+TEST_F(SceneTest, ResetDropsTheSceneAndEverythingItRan) {
+    std::vector<std::string> journal;
+    bool dead = false;
+    Journal* j = Journal::create(&journal);
+    j->dead = &dead;
+    scene->addChild(j);
+    j->scheduleUpdate();
+    j->runAction(MoveBy::create(5, {1, 1}));
+    frame(3);
+    ASSERT_TRUE(dir()->getTouchDispatcher().isRegistered(j));
+    ASSERT_EQ(journal.size(), 3u);
+
+    dir()->reset();
+    EXPECT_TRUE(dead);
+    EXPECT_EQ(dir()->getRunningScene(), nullptr);
+    EXPECT_EQ(dir()->getScheduler().timerCount(), 0u);
+    EXPECT_EQ(dir()->getActionManager().count(), 0u);
+    EXPECT_EQ(dir()->getTotalFrames(), 0u);
+    EXPECT_EQ(dir()->getTotalTime(), 0.0);
+    EXPECT_EQ(dir()->getOpenGLView(), nullptr);
+    EXPECT_TRUE(dir()->isAnimating());
+    EXPECT_FALSE(dir()->getTouchDispatcher().isRegistered(j));
+}
