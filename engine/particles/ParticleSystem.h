@@ -56,7 +56,8 @@ public:
         float angle = 90, angleVar = 0;  // degrees, counter-clockwise from +x
         Vec2 gravity;
         float startSize = 16, startSizeVar = 0, endSize = 16, endSizeVar = 0;
-        Color4F startColor, startColorVar, endColor, endColorVar;
+        Color4F startColor, endColor;                           // white, opaque
+        Color4F startColorVar{0, 0, 0, 0}, endColorVar{0, 0, 0, 0};  // no variance
         float rotationStart = 0, rotationStartVar = 0, rotationEnd = 0, rotationEndVar = 0;
         bool additive = false;
     };

@@ -1,0 +1,478 @@
+// Pictures: PNG in and out, the texture cache, the SDL renderer on a software
+// surface (placement, letter-box, clipping, uploads) and render textures.
+
+#include <png.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "picture_fixture.h"
+
+using namespace eng;
+using picturetest::hex;
+using picturetest::makeImage;
+using picturetest::near;
+using picturetest::rgba;
+
+namespace {
+
+// Every alpha from clear to opaque, and colours that tell rows and columns apart.
+Image gradient(int w, int h) {
+    return makeImage(w, h, [&](int x, int y) {
+        return rgba(uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t((x * 37 + y * 11) & 0xff),
+                    uint8_t((x + y * w) * 255 / (w * h - 1)));
+    });
+}
+
+std::string encode(const Image& img) {
+    char pattern[] = "/tmp/wb-encode-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    std::string path = std::string(pattern) + "/p.png";
+    EXPECT_TRUE(savePng(img, path));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(pattern);
+    return bytes;
+}
+
+// A sprite of the picture w x h, left half red and right half blue.
+Texture2D* halves(int w, int h) {
+    return Texture2D::createWithImage(
+        makeImage(w, h, [&](int x, int) { return x < w / 2 ? rgba(255, 0, 0) : rgba(0, 0, 255); }), "halves");
+}
+
+Sprite* spriteAt(Texture2D* tex, float x, float y) {
+    Sprite* s = Sprite::createWithTexture(tex);
+    s->setPosition(x, y);
+    return s;
+}
+
+}  // namespace
+
+// --- PNG ---------------------------------------------------------------------
+
+class PngTest : public picturetest::PictureTest {};
+
+TEST_F(PngTest, SaveThenLoadKeepsEveryPixelAndAlpha) {
+    Image img = gradient(17, 9);
+    std::string path = dirPath + "round.png";
+    ASSERT_TRUE(savePng(img, path));
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"round.png"});  // no temporary left beside it
+
+    Image back;
+    ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("round.png"), back));
+    ASSERT_EQ(back.width, 17);
+    ASSERT_EQ(back.height, 9);
+    EXPECT_EQ(back.rgba, img.rgba);
+    EXPECT_EQ(hex(back.pixel(0, 0)), hex(rgba(0, 0, 0, 0)));
+    EXPECT_EQ(hex(back.pixel(16, 8)), hex(rgba(255, 255, (16 * 37 + 8 * 11) & 0xff, 255)));
+    EXPECT_EQ(back.pixel(17, 0), 0u);  // outside reads as nothing
+    EXPECT_EQ(back.pixel(-1, 3), 0u);
+
+    // Saving again replaces the file whole.
+    Image other = makeImage(3, 2, [](int, int) { return rgba(9, 8, 7, 6); });
+    ASSERT_TRUE(savePng(other, path));
+    ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("round.png"), back));
+    EXPECT_EQ(back.rgba, other.rgba);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"round.png"});
+}
+
+TEST_F(PngTest, SaveFailsCleanlyOnBadInput) {
+    Image good = gradient(4, 4);
+    Image empty;
+    Image shortData = good;
+    shortData.rgba.resize(10);
+    struct Case {
+        const char* what;
+        const Image* img;
+        std::string path;
+    } cases[] = {
+        {"empty image", &empty, dirPath + "a.png"},
+        {"pixels shorter than the size", &shortData, dirPath + "b.png"},
+        {"folder that does not exist", &good, dirPath + "no/such/folder/c.png"},
+        {"path that is a folder", &good, dirPath},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(savePng(*c.img, c.path)) << c.what;
+        EXPECT_TRUE(filesInDir().empty()) << c.what;
+    }
+}
+
+TEST_F(PngTest, DamagedBytesLoadAsNothing) {
+    std::string good = encode(gradient(20, 12));
+    Image img;
+    ASSERT_TRUE(decodePng(good, img));
+
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (size_t cut : {size_t(0), size_t(4), size_t(8), size_t(20), size_t(33), good.size() / 2,
+                       good.size() - 12, good.size() - 1})
+        cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
+    std::mt19937 rng(42);
+    std::string noise(300, '\0');
+    for (char& c : noise) c = char(rng());
+    cases.push_back({"random bytes", noise});
+    cases.push_back({"signature then noise", good.substr(0, 8) + noise});
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x5a;  // inside the pixel data: its checksum fails
+    cases.push_back({"one byte changed", flipped});
+    // A header that claims a picture of 100000 x 100000 pixels.
+    std::string huge = good;
+    const unsigned char side[4] = {0x00, 0x01, 0x86, 0xa0};
+    for (int i = 0; i < 4; ++i) huge[16 + i] = huge[20 + i] = char(side[i]);
+    uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) huge[29 + i] = char(crc >> (24 - 8 * i));
+    cases.push_back({"huge size", huge});
+
+    for (auto& [what, bytes] : cases) {
+        img = gradient(2, 2);
+        EXPECT_FALSE(decodePng(bytes, img)) << what;
+        EXPECT_TRUE(img.empty()) << what;
+        EXPECT_TRUE(img.rgba.empty()) << what;
+    }
+}
+
+TEST_F(PngTest, EveryColourTypeLoadsAsRgba) {
+    // Pictures from artists come as grey, grey+alpha, RGB, RGBA, 16-bit and palette.
+    const uint8_t grey[4] = {0, 85, 170, 255};
+    struct Case {
+        const char* what;
+        png_uint_32 format;
+    } cases[] = {
+        {"grey", PNG_FORMAT_GRAY},       {"grey alpha", PNG_FORMAT_GA},
+        {"rgb", PNG_FORMAT_RGB},         {"rgba", PNG_FORMAT_RGBA},
+        {"16-bit rgba", PNG_FORMAT_LINEAR_RGB_ALPHA},
+        {"palette", PNG_FORMAT_RGBA_COLORMAP},
+    };
+    for (const Case& c : cases) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 4;
+        image.height = 1;
+        image.format = c.format;
+        if (c.format & PNG_FORMAT_FLAG_COLORMAP) image.colormap_entries = 4;
+        // The same four pixels in each layout: grey levels, the last one half clear.
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        std::vector<uint8_t> colormap(4 * 4);
+        int channels = int(PNG_IMAGE_SAMPLE_CHANNELS(c.format));
+        bool hasAlpha = (c.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        for (int x = 0; x < 4; ++x) {
+            uint8_t a = x == 3 ? 128 : 255;
+            if (c.format & PNG_FORMAT_FLAG_COLORMAP) {
+                pixels[size_t(x)] = uint8_t(x);
+                uint8_t* e = &colormap[size_t(x) * 4];
+                e[0] = e[1] = e[2] = grey[x];
+                e[3] = a;
+            } else if (c.format & PNG_FORMAT_FLAG_LINEAR) {
+                auto* p = reinterpret_cast<uint16_t*>(pixels.data()) + x * channels;
+                // Linear 16-bit is stored premultiplied and without gamma.
+                for (int k = 0; k < channels - 1; ++k) p[k] = uint16_t(x == 3 ? 0 : grey[x] * 257);
+                p[channels - 1] = uint16_t(a * 257);
+            } else {
+                uint8_t* p = &pixels[size_t(x * channels)];
+                for (int k = 0; k < channels; ++k) p[k] = grey[x];
+                if (hasAlpha) p[channels - 1] = a;
+            }
+        }
+        png_alloc_size_t size = 0;
+        ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colormap.data()))
+            << c.what;
+        std::string bytes(size, '\0');
+        ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0,
+                                              colormap.data()))
+            << c.what;
+        bytes.resize(size);
+
+        Image img;
+        ASSERT_TRUE(decodePng(bytes, img)) << c.what;
+        ASSERT_EQ(img.width, 4) << c.what;
+        ASSERT_EQ(img.rgba.size(), 16u) << c.what;
+        for (int x = 0; x < 3; ++x) {
+            uint32_t p = img.pixel(x, 0);
+            EXPECT_EQ(p >> 24, (p >> 16) & 0xff) << c.what << " is grey at " << x;
+            EXPECT_EQ(p & 0xff, 255u) << c.what << " is opaque at " << x;
+        }
+        EXPECT_LT(img.pixel(0, 0) >> 24, img.pixel(2, 0) >> 24) << c.what << " keeps its levels";
+        EXPECT_EQ(img.pixel(3, 0) & 0xff, hasAlpha ? 128u : 255u) << c.what;
+    }
+}
+
+// --- the texture cache -------------------------------------------------------
+
+class TextureCacheTest : public picturetest::PictureTest {};
+
+TEST_F(TextureCacheTest, LoadsEachPictureOnce) {
+    writePng("cat.png", gradient(5, 3));
+    Texture2D* first = TextureCache::instance().addImage("cat.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pixelsWide(), 5);
+    EXPECT_EQ(first->pixelsHigh(), 3);
+    EXPECT_EQ(first->name(), "cat.png");
+    std::filesystem::remove(dirPath + "cat.png");  // a second load would now fail
+    EXPECT_EQ(TextureCache::instance().addImage("cat.png"), first);
+    EXPECT_EQ(TextureCache::instance().count(), 1u);
+}
+
+TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreLoggedOnceAndRemembered) {
+    writeFile("broken.png", "\x89PNG\r\n\x1a\n not really");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(TextureCache::instance().addImage("gone.png"), nullptr);
+        EXPECT_EQ(TextureCache::instance().addImage("broken.png"), nullptr);
+    }
+    EXPECT_EQ(picturetest::logLinesWith("missing asset: gone.png"), 1);
+    EXPECT_EQ(picturetest::logLinesWith("broken asset: broken.png"), 1);
+    EXPECT_EQ(TextureCache::instance().count(), 0u);
+
+    // The miss is remembered until the cache is emptied.
+    writePng("gone.png", gradient(2, 2));
+    EXPECT_EQ(TextureCache::instance().addImage("gone.png"), nullptr);
+    TextureCache::instance().removeAllTextures();
+    EXPECT_NE(TextureCache::instance().addImage("gone.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, RemoveAllKeepsWhatSpritesShow) {
+    SdlRenderer& r = useSurface(64, 64);
+    writePng("green.png", makeImage(8, 8, [](int, int) { return rgba(0, 200, 0); }));
+    Sprite* s = Sprite::create("green.png");
+    s->setPosition(32, 32);
+    scene->addChild(s);
+    frame();
+    Texture2D* held = s->getTexture();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(r.textureCount(), 1u);
+    EXPECT_EQ(r.trianglesThisFrame(), 2);
+
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(TextureCache::instance().count(), 0u);
+    frame();
+    EXPECT_EQ(s->getTexture(), held);
+    EXPECT_EQ(hex(screen().pixel(32, 32)), hex(rgba(0, 200, 0)));
+
+    // Asked again, the cache loads a new texture; the sprite still has its own.
+    Texture2D* again = TextureCache::instance().addImage("green.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, held);
+
+    // A texture that dies takes its backend copy with it.
+    s->removeFromParent();
+    frame();
+    EXPECT_EQ(r.textureCount(), 0u);
+}
+
+// --- the SDL renderer --------------------------------------------------------
+
+class SdlRendererTest : public picturetest::PictureTest {};
+
+TEST_F(SdlRendererTest, SpriteLandsWhereTheFitPutsIt) {
+    // A 1024 x 768 design on its own size and letter-boxed on 800 x 480
+    // (s = 0.625, the design area 640 x 480 with 80-pixel borders left and right).
+    struct Case {
+        int w, h;
+        float s, offX, offY;
+    } cases[] = {{1024, 768, 1, 0, 0}, {800, 480, 0.625f, 80, 0}, {1024, 1024, 1, 0, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        scene->removeAllChildren();
+        GLView::sharedOpenGLView()->reset();
+        GLView::sharedOpenGLView()->setDesignResolutionSize(1024, 768, ResolutionPolicy::ShowAll);
+        useSurface(c.w, c.h);
+        LayerColor* back = LayerColor::create(Color4B{255, 255, 255, 255}, 1024, 768);
+        scene->addChild(back);
+        Sprite* s = spriteAt(halves(80, 40), 300, 200);  // spans x 260..340, y 180..220
+        scene->addChild(s);
+        frame();
+        Image img = screen();
+        ASSERT_EQ(img.width, c.w);
+
+        auto px = [&](float x, float y) {
+            return img.pixel(int(c.offX + x * c.s), int(c.h - (c.offY + y * c.s)));
+        };
+        EXPECT_EQ(hex(px(280, 200)), hex(rgba(255, 0, 0)));    // left half
+        EXPECT_EQ(hex(px(320, 200)), hex(rgba(0, 0, 255)));    // right half
+        EXPECT_EQ(hex(px(250, 200)), hex(rgba(255, 255, 255)));  // beside it
+        EXPECT_EQ(hex(px(300, 230)), hex(rgba(255, 255, 255)));  // above it
+        EXPECT_EQ(hex(px(5, 5)), hex(rgba(255, 255, 255)));      // the design area's corners
+        EXPECT_EQ(hex(px(1019, 763)), hex(rgba(255, 255, 255)));
+        if (c.offX > 0) {
+            EXPECT_EQ(hex(img.pixel(int(c.offX) / 2, c.h / 2)), hex(rgba(0, 0, 0)));  // borders
+            EXPECT_EQ(hex(img.pixel(c.w - int(c.offX) / 2, c.h / 2)), hex(rgba(0, 0, 0)));
+        }
+        if (c.offY > 0) {
+            EXPECT_EQ(hex(img.pixel(c.w / 2, int(c.offY) / 2)), hex(rgba(0, 0, 0)));
+            EXPECT_EQ(hex(img.pixel(c.w / 2, c.h - int(c.offY) / 2)), hex(rgba(0, 0, 0)));
+        }
+    }
+}
+
+TEST_F(SdlRendererTest, ClipRectanglesNestAndPop) {
+    SdlRenderer& r = useSurface(100, 100);
+    const Vec2 whole[4] = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
+    auto fill = [&](Color4B c) { drawQuad(r, nullptr, whole, 0, 0, 1, 1, c); };
+    const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+
+    r.beginFrame();
+    r.pushClip(Rect(10, 10, 60, 60));  // pixels x 10..70, y 30..90
+    fill(red);
+    r.pushClip(Rect(50, 50, 40, 40));  // meets the outer one in x 50..70, y 30..50
+    fill(green);
+    r.pushClip(Rect(80, 80, 10, 10));  // outside the outer one: nothing at all
+    fill(blue);
+    r.popClip();
+    r.popClip();
+    r.pushClip(Rect(0, 0, 5, 5));
+    r.popClip();
+    r.popClip();
+    r.popClip();  // one too many does no harm
+    fill(Color4B{255, 255, 255, 128});  // no clip left: the whole surface
+    Image img = screen();
+    r.endFrame();
+
+    struct Probe {
+        int x, y;
+        uint32_t expected;
+    } probes[] = {
+        {5, 5, rgba(128, 128, 128)},     // outside every clip: black under half white
+        {20, 80, rgba(255, 128, 128)},   // red
+        {60, 40, rgba(128, 255, 128)},   // green where both clips meet
+        {80, 40, rgba(128, 128, 128)},   // green's own clip beyond the outer one
+        {60, 60, rgba(255, 128, 128)},   // inside the outer clip, outside the inner
+        {85, 15, rgba(128, 128, 128)},   // where blue would have gone
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(near(img.pixel(p.x, p.y), p.expected)) << p.x << "," << p.y << " is " << hex(img.pixel(p.x, p.y));
+}
+
+TEST_F(SdlRendererTest, BlendModesAndVertexColours) {
+    SdlRenderer& r = useSurface(40, 20);
+    const Vec2 left[4] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
+    const Vec2 right[4] = {{20, 0}, {40, 0}, {20, 20}, {40, 20}};
+    Texture2D* white = scenetest::makeTexture(4, 4, "white");
+    r.beginFrame();
+    drawQuad(r, nullptr, left, 0, 0, 1, 1, Color4B{100, 0, 0, 255});
+    drawQuad(r, nullptr, right, 0, 0, 1, 1, Color4B{100, 0, 0, 255});
+    drawQuad(r, white, left, 0, 0, 1, 1, Color4B{0, 0, 255, 128}, BlendMode::Alpha);
+    drawQuad(r, white, right, 0, 0, 1, 1, Color4B{0, 0, 255, 128}, BlendMode::Additive);
+    Image img = screen();
+    EXPECT_TRUE(near(img.pixel(10, 10), rgba(50, 0, 128))) << hex(img.pixel(10, 10));   // mixed
+    EXPECT_TRUE(near(img.pixel(30, 10), rgba(100, 0, 128))) << hex(img.pixel(30, 10));  // added
+    EXPECT_EQ(r.trianglesThisFrame(), 8);
+    r.beginFrame();
+    EXPECT_EQ(r.trianglesThisFrame(), 0);
+}
+
+TEST_F(SdlRendererTest, TexturesComeBackAfterTheContextIsLost) {
+    SdlRenderer& r = useSurface(64, 64);
+    writePng("blue.png", makeImage(16, 16, [](int, int) { return rgba(0, 0, 250); }));
+    Sprite* s = Sprite::create("blue.png");
+    s->setPosition(32, 32);
+    scene->addChild(s);
+    frame();
+    ASSERT_EQ(r.textureCount(), 1u);
+    EXPECT_NE(s->getTexture()->backendHandle, nullptr);
+
+    dir()->restoreAfterContextLoss();
+    EXPECT_EQ(r.textureCount(), 0u);
+    EXPECT_EQ(s->getTexture()->backendHandle, nullptr);
+    frame();
+    EXPECT_EQ(r.textureCount(), 1u);
+    EXPECT_EQ(hex(screen().pixel(32, 32)), hex(rgba(0, 0, 250)));
+}
+
+// --- render textures ---------------------------------------------------------
+
+class RenderTextureTest : public picturetest::PictureTest {};
+
+TEST_F(RenderTextureTest, DrawsSpritesAndSavesThemUpright) {
+    useSurface(200, 200);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    ASSERT_NE(rt, nullptr);
+    Texture2D* tex = halves(16, 8);
+    Node* group = Node::create();
+    group->addChild(spriteAt(tex, 16, 48));  // as it is: red left, blue right
+    Sprite* mirrored = spriteAt(tex, 48, 48);
+    mirrored->setScaleX(-1);  // blue left, red right
+    group->addChild(mirrored);
+    Sprite* turned = spriteAt(tex, 16, 16);
+    turned->setRotation(90);  // clockwise: the left half goes up
+    group->addChild(turned);
+    Sprite* faded = spriteAt(scenetest::makeTexture(8, 8, "white"), 48, 16);
+    faded->setColor(Color3B{0, 255, 0});
+    faded->setOpacity(128);
+    group->addChild(faded);
+
+    rt->begin();
+    group->visit();
+    rt->end();
+    ASSERT_TRUE(rt->saveToFile("photo.png"));
+
+    Image saved;
+    ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("photo.png"), saved));
+    Image img = rt->newImage();
+    EXPECT_EQ(saved.rgba, img.rgba);
+    ASSERT_EQ(saved.width, 64);
+    // Engine y up; the picture's rows top first: row = 64 - y.
+    auto at = [&](int x, int y) { return saved.pixel(x, 64 - y); };
+    struct Probe {
+        const char* what;
+        int x, y;
+        uint32_t expected;
+    } probes[] = {
+        {"plain, left", 12, 48, rgba(255, 0, 0)},
+        {"plain, right", 20, 48, rgba(0, 0, 255)},
+        {"mirrored, left", 44, 48, rgba(0, 0, 255)},
+        {"mirrored, right", 52, 48, rgba(255, 0, 0)},
+        {"turned, top", 16, 21, rgba(255, 0, 0)},
+        {"turned, bottom", 16, 11, rgba(0, 0, 255)},
+        {"turned, not wide", 22, 16, rgba(0, 0, 0, 0)},
+        {"half clear", 48, 16, rgba(0, 255, 0, 128)},
+        {"nothing drawn", 32, 32, rgba(0, 0, 0, 0)},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << p.what << ": " << hex(at(p.x, p.y));
+
+    auto& ev = events::all();
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back()["kind"], "file");
+    EXPECT_EQ(ev.back()["path"], "photo.png");
+    EXPECT_EQ(rt->getSprite()->getPictureName(), "photo.png");
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"photo.png"});
+}
+
+TEST_F(RenderTextureTest, ItsPictureShowsOnScreenAndFollowsEachRedraw) {
+    useSurface(100, 100);
+    RenderTexture* rt = RenderTexture::create(20, 20);
+    rt->setPosition(50, 50);  // centred there: pixels 40..60
+    scene->addChild(rt);
+    for (Color4F c : {Color4F{1, 0, 0, 1}, Color4F{0, 0, 1, 1}}) {
+        rt->beginWithClear(c.r, c.g, c.b, c.a);
+        rt->end();
+        frame();
+        uint32_t want = rgba(uint8_t(c.r * 255), 0, uint8_t(c.b * 255));
+        Image img = screen();
+        EXPECT_EQ(hex(img.pixel(50, 50)), hex(want));
+        EXPECT_EQ(hex(img.pixel(42, 42)), hex(want));
+        EXPECT_EQ(hex(img.pixel(35, 50)), hex(rgba(0, 0, 0)));
+    }
+}
+
+TEST_F(RenderTextureTest, WithoutARendererThePictureStaysClear) {
+    RenderTexture* rt = RenderTexture::create(8, 4);
+    Sprite* s = spriteAt(scenetest::makeTexture(8, 4, "white"), 4, 2);
+    rt->begin();
+    s->visit();
+    rt->end();
+    Image img = rt->newImage();
+    ASSERT_EQ(img.rgba.size(), 8u * 4 * 4);
+    for (uint8_t b : img.rgba) ASSERT_EQ(b, 0);
+    EXPECT_TRUE(rt->saveToFile("clear.png"));
+}
+
+TEST_F(RenderTextureTest, AFailedSaveReportsFalseAndLeavesNothing) {
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    size_t before = events::all().size();
+    FileUtils::instance().setWritablePath(dirPath + "missing-folder/");
+    std::filesystem::remove_all(dirPath + "missing-folder");
+    EXPECT_FALSE(rt->saveToFile("photo.png"));
+    EXPECT_TRUE(filesInDir().empty());
+    for (size_t i = before; i < events::all().size(); ++i) EXPECT_NE(events::all()[i]["kind"], "file");
+    EXPECT_EQ(RenderTexture::create(0, 8), nullptr);
+}
