@@ -127,11 +127,9 @@ void Director::reset() {
     }
     scheduler_.removeAll();
     actions_->removeAll();
-    touches_->removeAllDelegates();
+    touches_->removeAllDelegates();  // fingers down and queued touches too
     keypad_->removeAll();
-    // Whatever the view queued goes to nobody.
-    touches_->flushQueue();
-    keypad_->flushQueue();
+    keypad_->flushQueue();  // a queued back key goes to nobody
     AutoreleasePool::current().drain();
     view_ = nullptr;
     renderer_ = nullptr;

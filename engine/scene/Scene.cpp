@@ -67,10 +67,8 @@ void Layer::setTouchMode(TouchMode mode) {
 void Layer::setTouchPriority(int priority) {
     if (priority == touchPriority_) return;
     touchPriority_ = priority;
-    if (running_ && touchEnabled_) {
-        unregisterTouch();
-        registerWithTouchDispatcher();
-    }
+    // Moved in place: the layer keeps its touches and its rank among equals.
+    if (running_ && touchEnabled_) touchDispatcher().setPriority(this, priority);
 }
 
 void Layer::registerWithTouchDispatcher() {
