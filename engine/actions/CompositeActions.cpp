@@ -38,8 +38,10 @@ std::vector<FiniteTimeAction*> clones(const std::vector<FiniteTimeAction*>& acti
 }
 
 // Progress of a child that started at `start` and lasts `duration`, at `now`.
+// Like an end, a start within kTimeEpsilon counts as reached exactly.
 float childProgress(double now, double start, double duration) {
     if (duration <= 0) return 1;
+    if (now - start < kTimeEpsilon) return 0;
     return float(std::clamp((now - start) / duration, 0.0, 1.0));
 }
 
@@ -260,9 +262,12 @@ void RepeatForever::step(float dt) {
         return;
     }
     // Carry the time past the end into the next run; a long frame may hold
-    // several whole runs (bounded, so a stalled clock cannot spin here).
+    // several whole runs (bounded, so a stalled clock cannot spin here). A
+    // frame that ends within kTimeEpsilon of a run's end leaves nothing over,
+    // so runs stay on the frame grid instead of gathering rounding.
     for (int runs = 0; runs < 1000 && inner_->isDone(); ++runs) {
-        const double over = std::max(inner_->getElapsed() - double(inner_->getDuration()), 0.0);
+        double over = inner_->getElapsed() - double(inner_->getDuration());
+        if (over < kTimeEpsilon) over = 0;
         inner_->stop();
         inner_->startWithTarget(target_);
         inner_->step(float(over));

@@ -16,7 +16,9 @@ T* make(T* a, float duration) {
     return a;
 }
 
-float lerp(float from, float to, float t) { return t >= 1 ? to : from + (to - from) * t; }
+// t == 1 lands on the end value itself; eased t may pass 1 (overshoot) and
+// is then extrapolated like any other t.
+float lerp(float from, float to, float t) { return t == 1 ? to : from + (to - from) * t; }
 Vec2 lerp(Vec2 from, Vec2 to, float t) { return {lerp(from.x, to.x, t), lerp(from.y, to.y, t)}; }
 
 // Moves the node to `wanted`, an offset action's own idea of where the node is.
@@ -112,7 +114,7 @@ void RotateTo::startWithTarget(Node* t) {
     from_ = to_ - diff;  // the start angle, as seen from the target angle
 }
 void RotateTo::update(float t) {
-    if (target_) target_->setRotation(t >= 1 ? to_ : from_ + diff_ * t);
+    if (target_) target_->setRotation(t == 1 ? to_ : from_ + diff_ * t);
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
@@ -194,7 +196,7 @@ void JumpBy::startWithTarget(Node* t) {
 void JumpBy::update(float t) {
     if (!target_) return;
     Vec2 wanted = end_;
-    if (t < 1) {
+    if (t != 1) {
         float f = std::fmod(t * float(jumps_), 1.0f);
         float y = height_ * 4 * f * (1 - f);
         wanted = start_ + delta_ * t + Vec2{0, y};

@@ -7,7 +7,7 @@
 namespace eng {
 
 namespace {
-float tween(float from, float to, float t) { return t >= 1 ? to : from + (to - from) * t; }
+float tween(float from, float to, float t) { return t == 1 ? to : from + (to - from) * t; }
 }  // namespace
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent) {
