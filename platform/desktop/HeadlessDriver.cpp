@@ -74,8 +74,9 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
             err << error << "\n";
             return 1;
         }
-        out << "autoplay: " << runner.screenshots().size() << " screenshots in " << options.out
-            << "/, contact sheet " << sheet << "\n";
+        const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
+        out << "autoplay: " << runner.screenshots().size() << " screenshots in " << where.string()
+            << "/, contact sheet " << (where / kContactSheetName).string() << "\n";
     }
     return 0;
 }

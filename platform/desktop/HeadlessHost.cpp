@@ -8,6 +8,7 @@
 #include "GameBoot.h"
 #include "GameGlobals.h"
 #include "HostCallbacks.h"
+#include "OnDemandRenderer.h"
 #include "StateDump.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -27,10 +28,16 @@ std::string defaultAssetDir() { return WB_DEFAULT_ASSET_DIR; }
 
 struct HeadlessHost::Impl {
     BootOptions opts;
-    std::unique_ptr<eng::Renderer> renderer;
+    std::unique_ptr<eng::SdlRenderer> surface;   // the off-screen software surface
+    std::unique_ptr<OnDemandRenderer> onDemand;  // in front of it unless every frame draws
     std::string writable;
     bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
     bool booted = false;
+
+    void dropRenderers() {
+        onDemand.reset();
+        surface.reset();
+    }
 
     void dropWritable() {
         if (ownsWritable && !writable.empty()) {
@@ -53,14 +60,14 @@ HeadlessHost::HeadlessHost() : impl_(std::make_unique<Impl>()) {}
 
 HeadlessHost::~HeadlessHost() {
     if (impl_->booted) shutdownGame();
-    impl_->renderer.reset();
+    impl_->dropRenderers();
     impl_->dropWritable();
 }
 
 void HeadlessHost::boot(const BootOptions& opts) {
     // The previous game goes first: its textures belong to the old renderer.
     if (impl_->booted) shutdownGame();
-    impl_->renderer.reset();
+    impl_->dropRenderers();
     impl_->dropWritable();
 
     impl_->opts = opts;
@@ -70,7 +77,15 @@ void HeadlessHost::boot(const BootOptions& opts) {
     } else {
         impl_->writable = opts.writable;
     }
-    if (opts.draw) impl_->renderer = eng::createSurfaceRenderer(opts.surfaceWidth, opts.surfaceHeight);
+    eng::Renderer* renderer = nullptr;
+    if (opts.draw) {
+        impl_->surface = eng::createSurfaceRenderer(opts.surfaceWidth, opts.surfaceHeight);
+        renderer = impl_->surface.get();
+        if (renderer && !opts.drawEveryFrame) {
+            impl_->onDemand = std::make_unique<OnDemandRenderer>(*impl_->surface);
+            renderer = impl_->onDemand.get();
+        }
+    }
 
     GameBootConfig config;
     config.surfaceWidth = opts.surfaceWidth;
@@ -78,7 +93,7 @@ void HeadlessHost::boot(const BootOptions& opts) {
     config.seed = opts.seed;
     config.assetDir = opts.assets.empty() ? defaultAssetDir() : opts.assets;
     config.writableDir = impl_->writable;
-    config.renderer = impl_->renderer.get();
+    config.renderer = renderer;
     bootGame(std::move(config));
     impl_->booted = true;
 }
@@ -175,12 +190,14 @@ bool HeadlessHost::hostCallback(const std::string& name) {
 }
 
 bool HeadlessHost::screenshot(const std::string& path) {
-    eng::Renderer* r = impl_->renderer.get();
-    if (!r) return false;
+    eng::SdlRenderer* surface = impl_->surface.get();
+    if (!surface) return false;
     // The off-screen surface keeps its pixels after the frame ends.
+    if (impl_->onDemand) impl_->onDemand->setDrawing(true);
     eng::Director::getInstance()->drawScene();
+    if (impl_->onDemand) impl_->onDemand->setDrawing(false);
     eng::Image img;
-    if (!r->readPixels(img.width, img.height, img.rgba) || img.empty()) return false;
+    if (!surface->readPixels(img.width, img.height, img.rgba) || img.empty()) return false;
     return eng::savePng(img, path);
 }
 

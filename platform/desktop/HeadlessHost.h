@@ -18,6 +18,9 @@ struct BootOptions {
     std::string assets;    // asset folder; "" = the generated placeholder art of the build
     std::string writable;  // writable folder; "" = a fresh temporary folder
     bool draw = true;      // false: no renderer (faster tests that take no screenshot)
+    // With a renderer, frames draw the surface only for a screenshot (render
+    // textures always draw); true: every frame draws it, as a window does.
+    bool drawEveryFrame = false;
 };
 
 class HeadlessHost {

@@ -1,0 +1,66 @@
+# Sourced by ./play and ./test: makes sure the Debian packages the build needs
+# are installed. Root installs what is missing (apt-get update once, then
+# apt-get install -y); anyone else is told which packages to install.
+#   ensure_packages            the build's packages, plus the optional voices
+wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev libpng-dev
+  nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
+# Without these the placeholder art has silent sounds instead of spoken ones.
+wb_optional_packages="espeak-ng lame"
+
+wb_missing() {
+    local pkg missing=""
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $pkg"
+        fi
+    done
+    echo "${missing# }"
+}
+
+ensure_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "note: no dpkg here, so no packages are checked; the build needs:" >&2
+        echo "  $wb_required_packages" | tr -s ' \n' ' ' >&2
+        echo >&2
+        return 0
+    fi
+    local required optional
+    # shellcheck disable=SC2086
+    required=$(wb_missing $wb_required_packages)
+    optional=$(wb_missing $wb_optional_packages)
+    [[ -z $required && -z $optional ]] && return 0
+
+    if [[ $(id -u) -ne 0 ]]; then
+        if [[ -n $required ]]; then
+            echo "error: these Debian packages are missing: $required" >&2
+            echo "install them as root, then run this again:" >&2
+            echo "  sudo apt-get update && sudo apt-get install -y $required $optional" >&2
+            exit 1
+        fi
+        echo "note: without '$optional' the placeholder voices are silent" \
+             "(sudo apt-get install -y $optional)" >&2
+        return 0
+    fi
+
+    echo "installing: $required $optional" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q </dev/null || { echo "error: apt-get update failed" >&2; exit 1; }
+    if [[ -n $required ]]; then
+        # shellcheck disable=SC2086
+        apt-get install -y -q --no-install-recommends $required </dev/null ||
+            { echo "error: could not install: $required" >&2; exit 1; }
+    fi
+    if [[ -n $optional ]]; then
+        # shellcheck disable=SC2086
+        apt-get install -y -q --no-install-recommends $optional </dev/null ||
+            echo "note: could not install $optional: the placeholder voices will be silent" >&2
+    fi
+}
+
+# Configures a preset once; later runs let Ninja re-run CMake when it must.
+configure_preset() {
+    local preset=$1
+    if [[ ! -f build/$preset/build.ninja ]]; then
+        cmake --preset "$preset" || { echo "error: configuring '$preset' failed" >&2; exit 1; }
+    fi
+}

@@ -1,0 +1,42 @@
+#include "OnDemandRenderer.h"
+
+namespace host {
+
+void OnDemandRenderer::beginFrame() {
+    target_ = nullptr;  // a frame starts on the surface
+    if (drawing_) surface_.beginFrame();
+}
+
+void OnDemandRenderer::endFrame() {
+    if (drawing_) surface_.endFrame();
+}
+
+void OnDemandRenderer::drawTriangles(eng::Texture2D* texture, const eng::Vertex* vertices, int vertexCount,
+                                     const uint16_t* indices, int indexCount, eng::BlendMode blend) {
+    if (passes()) surface_.drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+}
+
+void OnDemandRenderer::pushClip(const eng::Rect& engineRect) {
+    if (passes()) surface_.pushClip(engineRect);
+}
+
+void OnDemandRenderer::popClip() {
+    if (passes()) surface_.popClip();
+}
+
+void OnDemandRenderer::setTarget(eng::RenderTexture* target) {
+    target_ = target;
+    surface_.setTarget(target);
+}
+
+void OnDemandRenderer::clear(eng::Color4F color) {
+    if (passes()) surface_.clear(color);
+}
+
+bool OnDemandRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    return surface_.readPixels(width, height, rgba);
+}
+
+void OnDemandRenderer::invalidateTextures() { surface_.invalidateTextures(); }
+
+}  // namespace host

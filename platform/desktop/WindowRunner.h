@@ -1,0 +1,22 @@
+// whiskerbloom with a window: the game in an SDL2 window of the surface size,
+// in real time (frames of 1/60 s at 60 Hz). The mouse is finger 0, touch-screen
+// fingers are fingers 1, 2, ...; Escape and Backspace are the back key;
+// minimising the window sends the game to the background, restoring it brings
+// the game back; closing the window quits.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "CommandLine.h"
+
+namespace host {
+
+int runWindow(const CommandLine& options, std::ostream& err);
+
+// Where the window's game keeps what it writes when --writable is not given:
+// $XDG_DATA_HOME/whiskerbloom, else ~/.local/share/whiskerbloom ("" when neither
+// is known).
+std::string defaultWindowWritableDir();
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// whiskerbloom: the game in a window, or with --headless driven by a script in
+// simulated time (see README.md for the options and the script language).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "HeadlessDriver.h"
+#include "WindowRunner.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    host::CommandLine options;
+    std::string error;
+    if (!host::parseCommandLine(args, options, error)) {
+        std::cerr << "whiskerbloom: " << error << "\n" << host::usageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << host::usageText();
+        return 0;
+    }
+    return options.headless ? host::runHeadless(options, std::cout, std::cerr) : host::runWindow(options, std::cerr);
+}

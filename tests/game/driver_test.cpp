@@ -1,0 +1,502 @@
+// The headless driver: its commands, its checks of a script, its state dump,
+// repeatability, the contact sheet, the options and the built-in autoplay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Autoplay.h"
+#include "CommandLine.h"
+#include "ContactSheet.h"
+#include "GameGlobals.h"
+#include "HeadlessDriver.h"
+#include "HeadlessHost.h"
+#include "Script.h"
+
+namespace fs = std::filesystem;
+using host::parseScript;
+using host::Script;
+using nlohmann::json;
+
+namespace {
+
+// A folder for one test's files, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("wb-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A layer that sees every touch first (targeted, lowest priority number, not
+// swallowing) and the back key, and notes what it saw in engine points.
+class TouchProbe : public eng::Layer {
+public:
+    struct Seen {
+        std::string phase;
+        int id;
+        eng::Vec2 at;
+    };
+    std::vector<Seen> seen;
+    int backKeys = 0;
+
+    static TouchProbe* make() {
+        auto* probe = eng::createAndInit<TouchProbe>();
+        probe->setTouchMode(eng::TouchMode::OneByOne);
+        probe->setTouchPriority(-1000000);
+        probe->setSwallowsTouches(false);
+        probe->setTouchEnabled(true);
+        probe->setKeypadEnabled(true);
+        return probe;
+    }
+    bool ccTouchBegan(eng::Touch* t, eng::Event*) override {
+        note("began", t);
+        return true;
+    }
+    void ccTouchMoved(eng::Touch* t, eng::Event*) override { note("moved", t); }
+    void ccTouchEnded(eng::Touch* t, eng::Event*) override { note("ended", t); }
+    void ccTouchCancelled(eng::Touch* t, eng::Event*) override { note("cancelled", t); }
+    void keyBackClicked() override { ++backKeys; }
+
+private:
+    void note(const char* phase, eng::Touch* t) { seen.push_back({phase, t->getID(), t->getLocation()}); }
+};
+
+Script parseOrFail(const std::string& text) {
+    Script script;
+    std::string error;
+    EXPECT_TRUE(parseScript(text, "test", script, error)) << error;
+    return script;
+}
+
+size_t countEvents(const json& dump, const std::string& kind, const std::string& field = "",
+                   const std::string& value = "") {
+    size_t n = 0;
+    for (const auto& e : dump["events"])
+        if (e["kind"] == kind && (field.empty() || (e.contains(field) && e[field] == value))) ++n;
+    return n;
+}
+
+void expectSeen(const TouchProbe::Seen& s, const char* phase, int id, float x, float y) {
+    EXPECT_EQ(s.phase, phase);
+    EXPECT_EQ(s.id, id);
+    EXPECT_NEAR(s.at.x, x, 1e-3);
+    EXPECT_NEAR(s.at.y, y, 1e-3);
+}
+
+// One row: a set-up script, the command under test, and what must follow.
+struct Probe {
+    TouchProbe* touches;
+    host::HeadlessHost& host;
+    const TempDir& out;
+    int notified;  // "event_come_to_foreground" posts seen
+};
+struct CommandRow {
+    const char* name;
+    const char* setup;
+    const char* command;
+    bool draw;
+    std::function<void(const json& before, const json& after, const Probe& probe)> check;
+};
+
+long frames(const json& before, const json& after) {
+    return after["frame"].get<long>() - before["frame"].get<long>();
+}
+
+}  // namespace
+
+// An 800 x 480 surface letter-boxes the 480 x 320 design area at scale 1.5, so
+// the view-to-engine path of the touches is not the identity.
+TEST(DriverCommands, EachCommandDoesWhatItsRowSays) {
+    const CommandRow rows[] = {
+        {"wait", "", "wait 0.5", false,
+         [](const json& b, const json& a, const Probe&) {
+             EXPECT_EQ(frames(b, a), 30);
+             EXPECT_NEAR(a["time"].get<double>() - b["time"].get<double>(), 0.5, 1e-4);
+         }},
+        {"wait rounds to whole frames", "", "wait 0.51", false,
+         [](const json& b, const json& a, const Probe&) { EXPECT_EQ(frames(b, a), 31); }},
+        {"frames", "", "frames 7", false,
+         [](const json& b, const json& a, const Probe&) { EXPECT_EQ(frames(b, a), 7); }},
+        {"down", "", "down 3 40 280", false,
+         [](const json& b, const json& a, const Probe& p) {
+             ASSERT_EQ(p.touches->seen.size(), 1u);
+             expectSeen(p.touches->seen[0], "began", 3, 40, 280);
+             EXPECT_EQ(frames(b, a), 1);
+         }},
+        {"move", "down 3 40 280", "move 3 60 250", false,
+         [](const json& b, const json& a, const Probe& p) {
+             ASSERT_EQ(p.touches->seen.size(), 1u);  // the set-up's down was before
+             expectSeen(p.touches->seen[0], "moved", 3, 60, 250);
+             EXPECT_EQ(frames(b, a), 1);
+         }},
+        {"up", "down 3 40 280", "up 3 41 281", false,
+         [](const json& b, const json& a, const Probe& p) {
+             ASSERT_EQ(p.touches->seen.size(), 1u);  // the set-up's down was before
+             expectSeen(p.touches->seen[0], "ended", 3, 41, 281);
+             EXPECT_EQ(frames(b, a), 1);
+         }},
+        {"cancel", "down 2 40 280", "cancel 2 40 280", false,
+         [](const json& b, const json& a, const Probe& p) {
+             ASSERT_EQ(p.touches->seen.size(), 1u);  // the set-up's down was before
+             expectSeen(p.touches->seen[0], "cancelled", 2, 40, 280);
+         }},
+        {"tap", "", "tap 30.5 290", false,
+         [](const json& b, const json& a, const Probe& p) {
+             ASSERT_EQ(p.touches->seen.size(), 2u);
+             expectSeen(p.touches->seen[0], "began", 0, 30.5f, 290);
+             expectSeen(p.touches->seen[1], "ended", 0, 30.5f, 290);
+             EXPECT_EQ(frames(b, a), 2);
+         }},
+        {"drag", "", "drag 30 290 130 250 0.5", false,
+         [](const json& b, const json& a, const Probe& p) {
+             const auto& s = p.touches->seen;
+             ASSERT_EQ(s.size(), 32u);  // began, one move a frame for 30 frames, ended
+             expectSeen(s[0], "began", 0, 30, 290);
+             expectSeen(s[15], "moved", 0, 80, 270);  // half-way along the line
+             expectSeen(s[30], "moved", 0, 130, 250);
+             expectSeen(s[31], "ended", 0, 130, 250);
+             EXPECT_EQ(frames(b, a), 32);
+         }},
+        {"back", "", "back", false,
+         [](const json& b, const json& a, const Probe& p) {
+             EXPECT_EQ(p.touches->backKeys, 1);
+             EXPECT_EQ(frames(b, a), 1);
+         }},
+        {"background stops frames, time goes on", "", "background\nwait 1", false,
+         [](const json& b, const json& a, const Probe&) {
+             EXPECT_FALSE(a["animating"].get<bool>());
+             EXPECT_EQ(frames(b, a), 0);
+             EXPECT_NEAR(a["time"].get<double>() - b["time"].get<double>(), 1.0, 1e-4);
+         }},
+        {"foreground", "background\nwait 1", "foreground\nframes 2", false,
+         [](const json& b, const json& a, const Probe&) {
+             EXPECT_TRUE(a["animating"].get<bool>());
+             EXPECT_EQ(frames(b, a), 2);
+         }},
+        {"surface", "", "surface\nframes 1", false,
+         [](const json& b, const json& a, const Probe& p) {
+             EXPECT_EQ(p.notified, 1);
+             // No second launch: no new scene, the music is not started again.
+             EXPECT_EQ(countEvents(a, "scene"), countEvents(b, "scene"));
+             EXPECT_EQ(countEvents(a, "sound", "op", "playMusic"), countEvents(b, "sound", "op", "playMusic"));
+             EXPECT_EQ(a["scene"], b["scene"]);
+         }},
+        {"host isAdColonyAdAvailable", "", "host isAdColonyAdAvailable", false,
+         [](const json& b, const json& a, const Probe&) {
+             EXPECT_EQ(a["userDefaults"].value("isAdColonyAdAvailable", ""), "true");
+             EXPECT_EQ(countEvents(a, "messageBox", "text", "AdColony ad Available"), 1u);
+         }},
+        {"host AdColonyVideoShown", "host isAdColonyAdAvailable", "host AdColonyVideoShown", false,
+         [](const json& b, const json& a, const Probe&) {
+             EXPECT_EQ(a["userDefaults"].value("isAdColonyAdAvailable", ""), "false");
+             EXPECT_EQ(countEvents(a, "messageBox", "text", "AdColony Video Compelte"), 1u);
+         }},
+        {"host saveShareCallback", "", "host saveShareCallback", false,
+         [](const json& b, const json& a, const Probe&) {
+             EXPECT_EQ(countEvents(a, "log", "text", "Sharing Done"), 1u);
+         }},
+        {"host ScaleMyView", "", "host ScaleMyView", false,
+         [](const json& b, const json& a, const Probe&) { EXPECT_EQ(a["events"], b["events"]); }},
+        {"set a number", "", "set progress_bar 42.5", false,
+         [](const json&, const json& a, const Probe&) { EXPECT_EQ(a["globals"]["progress_bar"], 42.5); }},
+        {"set an array entry", "", "set food[3] 2\nset dressup[99] 1", false,
+         [](const json&, const json& a, const Probe&) {
+             EXPECT_EQ(a["globals"]["food"][3], 2);
+             EXPECT_EQ(a["globals"]["food"][2], 0);
+             EXPECT_EQ(a["globals"]["dressup"][99], 1);
+         }},
+        {"set a size and a flag", "", "set My_ScreenSize 568 320\nset isIphone5 1", false,
+         [](const json&, const json& a, const Probe&) {
+             EXPECT_EQ(a["globals"]["My_ScreenSize"], json::array({568.0, 320.0}));
+             EXPECT_EQ(a["globals"]["isIphone5"], 1);
+         }},
+        {"screenshot", "", "screenshot shots/first.png", true,
+         [](const json&, const json&, const Probe& p) {
+             eng::Image img;
+             ASSERT_TRUE(eng::decodePng(readFile(p.out / "shots/first.png"), img));
+             EXPECT_EQ(img.width, 800);
+             EXPECT_EQ(img.height, 480);
+         }},
+        {"dump", "frames 3", "dump state.json", false,
+         [](const json& b, const json&, const Probe& p) {
+             const json written = json::parse(readFile(p.out / "state.json"));
+             EXPECT_EQ(written["frame"], b["frame"]);
+             EXPECT_EQ(written["scene"], b["scene"]);
+             EXPECT_EQ(written["events"], b["events"]);
+         }},
+    };
+
+    for (const CommandRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir out;
+        host::HeadlessHost host;
+        host::BootOptions boot;
+        boot.surfaceWidth = 800;
+        boot.surfaceHeight = 480;
+        boot.seed = 3;
+        boot.draw = row.draw;
+        host.boot(boot);
+        host.frames(1);
+        ASSERT_NE(host.scene(), nullptr);
+        TouchProbe* touches = TouchProbe::make();
+        host.scene()->addChild(touches, 1 << 20);
+        int notified = 0;
+        eng::NotificationCenter::instance().addObserver(&notified, "event_come_to_foreground",
+                                                        [&notified](eng::Ref*) { ++notified; });
+
+        std::string error;
+        host::ScriptRunner runner(host, out.path.string());
+        ASSERT_TRUE(runner.run(parseOrFail(row.setup), error)) << error;
+        touches->seen.clear();
+        const json before = host.dump();
+        ASSERT_TRUE(runner.run(parseOrFail(row.command), error)) << error;
+        const json after = host.dump();
+        row.check(before, after, Probe{touches, host, out, notified});
+        eng::NotificationCenter::instance().removeAllObservers(&notified);
+    }
+}
+
+TEST(DriverDump, HasEveryFieldOfTheRunningGame) {
+    host::HeadlessHost host;
+    host::BootOptions boot;
+    boot.surfaceWidth = 800;
+    boot.surfaceHeight = 480;
+    boot.draw = false;
+    host.boot(boot);
+    host.wait(1);
+    const json d = host.dump();
+
+    for (const char* key : {"time", "frame", "surface", "design", "animating", "scene", "globals", "audio",
+                            "events", "userDefaults", "tree"})
+        EXPECT_TRUE(d.contains(key)) << key;
+    EXPECT_EQ(d["frame"], 60);
+    EXPECT_NEAR(d["time"].get<double>(), 1.0, 1e-4);
+    EXPECT_EQ(d["surface"], json::array({800, 480}));
+    // 800 x 480 falls to the 480 x 320 layout: scale 1.5, 40 pixels of border left and right.
+    EXPECT_EQ(d["design"]["size"], json::array({480.0, 320.0}));
+    EXPECT_EQ(d["design"]["scale"], 1.5);
+    EXPECT_EQ(d["design"]["offset"], json::array({40.0, 0.0}));
+    EXPECT_TRUE(d["animating"].get<bool>());
+    EXPECT_EQ(d["scene"], host.sceneClass());
+    EXPECT_FALSE(host.sceneClass().empty());
+    for (const GlobalVar& g : gameGlobals()) EXPECT_TRUE(d["globals"].contains(g.name)) << g.name;
+    EXPECT_EQ(d["globals"]["dressup"].size(), 100u);
+    for (const char* key : {"musicVolume", "effectsVolume", "music", "effects"})
+        EXPECT_TRUE(d["audio"].contains(key)) << key;
+    EXPECT_EQ(d["tree"]["type"], "Scene");
+    EXPECT_GE(countEvents(d, "scene"), 1u);
+}
+
+TEST(DriverScript, MalformedLinesAreReportedWithTheirLineNumber) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"tapp 10 20", "unknown command 'tapp'"},
+        {"wait", "usage: wait S"},
+        {"wait soon", "'soon' is not a duration"},
+        {"wait -1", "'-1' is not a duration"},
+        {"frames 1.5", "'1.5' is not a frame count"},
+        {"down -1 0 0", "'-1' is not a finger id"},
+        {"tap 10", "usage: tap X Y"},
+        {"tap 10 20 30", "usage: tap X Y"},
+        {"drag 1 2 3 4", "usage: drag X1 Y1 X2 Y2 S"},
+        {"back now", "usage: back"},
+        {"host nothing", "unknown host callback 'nothing'"},
+        {"set nope 1", "unknown global 'nope'"},
+        {"set food 1", "'food' is an array"},
+        {"set food[20] 1", "index 20 is outside 'food'"},
+        {"set progress_bar[1] 1", "'progress_bar' is not an array"},
+        {"set progress_bar lots", "'lots' is not a number"},
+        {"set isIphone5 300", "'300' is not a flag value"},
+        {"set My_ScreenSize 480", "usage: set My_ScreenSize W H"},
+        {"set SettingPanelobj 1", "cannot be set"},
+        {"screenshot ../outside.png", "inside the output folder"},
+        {"dump /tmp/outside.json", "inside the output folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Script script;
+        std::string error;
+        // Comments and blank lines count as lines.
+        const std::string text = std::string("# set-up\n\nframes 1  # one frame\n") + c.line + "\nframes 1\n";
+        EXPECT_FALSE(parseScript(text, "play.txt", script, error));
+        EXPECT_EQ(error.rfind("play.txt:4: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+TEST(DriverScript, ABadLineExitsWithStatusTwoBeforeAnythingRuns) {
+    TempDir dir;
+    std::ofstream(dir / "bad.txt") << "frames 2\nscreenshot before.png\nwait 1 2\n";
+    host::CommandLine options;
+    options.headless = true;
+    options.script = dir / "bad.txt";
+    options.out = dir / "out";
+    std::ostringstream out, err;
+    EXPECT_EQ(host::runHeadless(options, out, err), 2);
+    EXPECT_NE(err.str().find(dir / "bad.txt" + ":3: usage: wait S"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(dir / "out/before.png"));
+
+    options.script = dir / "no-such-script.txt";
+    std::ostringstream err2;
+    EXPECT_EQ(host::runHeadless(options, out, err2), 2);
+    EXPECT_NE(err2.str().find("cannot read the script"), std::string::npos);
+}
+
+TEST(DriverScript, TwoRunsWithTheSameSeedWriteTheSameDump) {
+    TempDir dir;
+    // Through the kitty selection into the bath, long enough for a wish to be drawn.
+    std::ofstream(dir / "play.txt") << "wait 1\ntap 535 256\nwait 1.5\ntap 272 428\nwait 12\ndump state.json\n";
+    std::string dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        host::CommandLine options;
+        options.headless = true;
+        options.seed = 11;
+        options.script = dir / "play.txt";
+        options.out = dir / ("run" + std::to_string(run));
+        std::ostringstream out, err;
+        ASSERT_EQ(host::runHeadless(options, out, err), 0) << err.str();
+        dumps[run] = readFile(dir / ("run" + std::to_string(run) + "/state.json"));
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_GE(countEvents(json::parse(dumps[0]), "scene"), 3u);
+}
+
+TEST(DriverOptions, ParsesEveryOptionAndRejectsBadOnes) {
+    host::CommandLine o;
+    std::string error;
+    ASSERT_TRUE(host::parseCommandLine({}, o, error)) << error;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.surfaceWidth, 1024);
+    EXPECT_EQ(o.surfaceHeight, 768);
+    EXPECT_EQ(o.out, "out");
+    EXPECT_EQ(o.script, "");
+
+    ASSERT_TRUE(host::parseCommandLine({"--headless", "--surface", "1136x640", "--seed=42", "--assets", "art",
+                                        "--writable=w", "--out", "o", "--script", "-"},
+                                       o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.surfaceWidth, 1136);
+    EXPECT_EQ(o.surfaceHeight, 640);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.assets, "art");
+    EXPECT_EQ(o.writable, "w");
+    EXPECT_EQ(o.out, "o");
+    EXPECT_EQ(o.script, "-");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{"--surface", "800"}, "--surface wants WxH"},
+        {{"--surface", "0x480"}, "--surface wants WxH"},
+        {{"--surface=800x-4"}, "--surface wants WxH"},
+        {{"--seed", "-1"}, "--seed wants a whole number"},
+        {{"--seed", "4294967296"}, "--seed wants a whole number"},
+        {{"--out"}, "needs a value"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_FALSE(host::parseCommandLine(c.args, o, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+namespace {
+eng::Image solid(int w, int h, uint32_t rgba) {
+    eng::Image img;
+    img.width = w;
+    img.height = h;
+    for (int i = 0; i < w * h; ++i)
+        for (int shift : {24, 16, 8, 0}) img.rgba.push_back(uint8_t(rgba >> shift));
+    return img;
+}
+}  // namespace
+
+TEST(ContactSheet, ShrinkAveragesBlocksOfPixels) {
+    eng::Image img = solid(4, 2, 0);
+    // Left 2x2 block: two white and two black pixels; right block all red.
+    const uint32_t px[8] = {0xffffffff, 0x000000ff, 0xff0000ff, 0xff0000ff,
+                            0x000000ff, 0xffffffff, 0xff0000ff, 0xff0000ff};
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 4; ++c) img.rgba[size_t(i * 4 + c)] = uint8_t(px[i] >> (24 - 8 * c));
+    const eng::Image small = host::shrinkImage(img, 2, 1);
+    ASSERT_EQ(small.width, 2);
+    ASSERT_EQ(small.height, 1);
+    EXPECT_EQ(small.pixel(0, 0), 0x7f7f7fffu);
+    EXPECT_EQ(small.pixel(1, 0), 0xff0000ffu);
+}
+
+TEST(ContactSheet, LaysOutLabelledCellsInRows) {
+    const uint32_t colours[] = {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffff00ff, 0x00ffffff};
+    std::vector<host::SheetCell> cells;
+    for (uint32_t c : colours) cells.push_back({solid(64, 48, c), "cell"});
+    cells.push_back({eng::Image{}, "gone"});  // a screenshot that could not be read
+
+    const eng::Image sheet = host::composeContactSheet(cells, 4, 128, 96);
+    // 4 columns of 128 + 8 margin; 2 rows of 96 + label 14 + margins.
+    EXPECT_EQ(sheet.width, 8 + 4 * 136);
+    EXPECT_EQ(sheet.height, 8 + 2 * (96 + 8 + 14 + 8));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int x = 8 + int(i % 4) * 136, y = 8 + int(i / 4) * 126;
+        EXPECT_EQ(sheet.pixel(x + 64, y + 48), i < 5 ? colours[i] : 0x000000ffu);
+        bool labelDrawn = false;  // some light pixel in the label strip under the cell
+        for (int ly = y + 96 + 8; ly < y + 96 + 8 + 14; ++ly)
+            for (int lx = x; lx < x + 60; ++lx) labelDrawn |= (sheet.pixel(lx, ly) >> 24) > 0xc0;
+        EXPECT_TRUE(labelDrawn);
+    }
+}
+
+// Needs the placeholder art and every scene: the whole play-through runs and
+// no picture, skeleton, particle file or sound it names is missing.
+TEST(Autoplay, PlaysThroughWithNoMissingAssetAndWritesTheSheet) {
+    TempDir out;
+    Script script;
+    std::string error;
+    ASSERT_TRUE(parseScript(host::autoplayScript(), "autoplay", script, error)) << error;
+
+    host::HeadlessHost host;
+    host.boot({});
+    host::ScriptRunner runner(host, out.path.string());
+    ASSERT_TRUE(runner.run(script, error)) << error;
+    ASSERT_FALSE(runner.screenshots().empty());
+
+    const json d = host.dump();
+    for (const auto& e : d["events"]) {
+        if (e["kind"] == "log") {
+            EXPECT_EQ(e["text"].get<std::string>().find("missing asset"), std::string::npos) << e["text"];
+        }
+    }
+    EXPECT_GE(countEvents(d, "scene"), 3u);
+
+    ASSERT_TRUE(host::writeContactSheet(runner.screenshots(), out / "sheet.png", error)) << error;
+    eng::Image sheet;
+    ASSERT_TRUE(eng::decodePng(readFile(out / "sheet.png"), sheet));
+    const size_t rows = (runner.screenshots().size() + 3) / 4;
+    EXPECT_EQ(sheet.height, int(8 + rows * (192 + 8 + 14 + 8)));
+}
