@@ -1,5 +1,6 @@
 #include "scene/Director.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "actions/Action.h"
@@ -92,10 +93,25 @@ void Director::drawScene() {
     renderer_->endFrame();
 }
 
+void Director::setAnimationInterval(double seconds) {
+    if (seconds <= 0 || seconds == interval_) return;
+    otherTimeElapsed_ += double(intervalsElapsed_) * interval_;  // keep the time so far
+    intervalsElapsed_ = 0;
+    interval_ = seconds;
+}
+
+void Director::advanceClock(float dt) {
+    if (std::fabs(double(dt) - interval_) < 1e-6)
+        ++intervalsElapsed_;
+    else
+        otherTimeElapsed_ += double(dt);
+    totalTime_ = double(intervalsElapsed_) * interval_ + otherTimeElapsed_;
+    events::setTime(totalTime_);
+}
+
 void Director::mainLoop(float dt) {
     // The clock runs in the background too; nothing else does.
-    totalTime_ += dt;
-    events::setTime(totalTime_);
+    advanceClock(dt);
     if (animating_) {
         touches_->flushQueue();
         keypad_->flushQueue();
@@ -138,6 +154,8 @@ void Director::reset() {
     displayStats_ = false;
     totalTime_ = 0;
     totalFrames_ = 0;
+    intervalsElapsed_ = 0;
+    otherTimeElapsed_ = 0;
     events::setTime(0);
 }
 

@@ -46,7 +46,7 @@ public:
     Scene* getRunningScene() const { return running_; }
     Scene* getNextScene() const { return next_; }
 
-    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return interval_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
@@ -55,7 +55,9 @@ public:
     bool isDisplayStats() const { return displayStats_; }
 
     // Runs one frame of dt seconds (nothing but time when not animating).
-    // Draws only when a renderer is set.
+    // Draws only when a renderer is set. A dt equal to the animation interval
+    // (up to float rounding) counts as exactly one interval, so that 60
+    // frames of 1/60 s read 1 s on the clock.
     void mainLoop(float dt);
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
@@ -88,6 +90,9 @@ private:
     bool displayStats_ = false;
     double totalTime_ = 0;
     unsigned long totalFrames_ = 0;
+    unsigned long long intervalsElapsed_ = 0;  // the clock: whole intervals ...
+    double otherTimeElapsed_ = 0;              // ... plus every other dt
+    void advanceClock(float dt);
     Renderer* renderer_ = nullptr;
     Scheduler scheduler_;
     std::unique_ptr<ActionManager> actions_;

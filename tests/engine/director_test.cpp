@@ -202,3 +202,16 @@ TEST_F(SceneTest, ResetDropsTheSceneAndEverythingItRan) {
     EXPECT_TRUE(dir()->isAnimating());
     EXPECT_FALSE(dir()->getTouchDispatcher().isRegistered(j));
 }
+
+TEST_F(SceneTest, TheClockCountsFramesOfTheIntervalExactly) {
+    double start = dir()->getTotalTime();
+    frame(600);
+    EXPECT_DOUBLE_EQ(dir()->getTotalTime() - start, 10.0);
+    dir()->mainLoop(0.25f);  // a frame of another length counts as it is
+    EXPECT_DOUBLE_EQ(dir()->getTotalTime() - start, 10.25);
+    dir()->setAnimationInterval(1.0 / 30);
+    frame(30);  // 1/60 s frames are no longer whole intervals
+    dir()->mainLoop(1.0f / 30);
+    EXPECT_NEAR(dir()->getTotalTime() - start, 10.25 + 0.5 + 1.0 / 30, 1e-6);
+    EXPECT_EQ(events::time(), dir()->getTotalTime());
+}
