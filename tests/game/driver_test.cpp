@@ -14,6 +14,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessHost.h"
 #include "Script.h"
+#include "WindowInput.h"
 
 namespace fs = std::filesystem;
 using host::parseScript;
@@ -499,4 +500,125 @@ TEST(Autoplay, PlaysThroughWithNoMissingAssetAndWritesTheSheet) {
     ASSERT_TRUE(eng::decodePng(readFile(out / "sheet.png"), sheet));
     const size_t rows = (runner.screenshots().size() + 3) / 4;
     EXPECT_EQ(sheet.height, int(8 + rows * (192 + 8 + 14 + 8)));
+}
+
+namespace {
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event key(SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+}  // namespace
+
+// The window's events reach the game as touches, the back key and the
+// background/foreground switch (window pixels are surface pixels: on a
+// 1024 x 768 surface engine y = 768 - pixel y).
+TEST(WindowInput, EventsBecomeFingersKeysAndBackground) {
+    struct Expect {
+        const char* phase;
+        int id;
+        float x, y;
+    };
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<Expect> touches;
+        int backKeys;
+    } rows[] = {
+        {"the mouse is finger 0",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 40, 60), mouseMotion(50, 70), mouseButton(SDL_MOUSEBUTTONUP, 55, 75)},
+         {{"began", 0, 40, 708}, {"moved", 0, 50, 698}, {"ended", 0, 55, 693}},
+         0},
+        {"motion without a button is no touch", {mouseMotion(50, 70)}, {}, 0},
+        {"mouse events made from touches are left to the finger events",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 40, 60, SDL_TOUCH_MOUSEID)},
+         {},
+         0},
+        {"touch-screen fingers get ids from 1",
+         {finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 78, 0.25f, 0.75f),
+          finger(SDL_FINGERMOTION, 77, 0.5f, 0.25f), finger(SDL_FINGERUP, 78, 0.25f, 0.75f),
+          finger(SDL_FINGERDOWN, 79, 0, 0)},
+         {{"began", 1, 512, 384}, {"began", 2, 256, 192}, {"moved", 1, 512, 576}, {"ended", 2, 256, 192},
+          {"began", 2, 0, 768}},
+         0},
+        {"Escape, Backspace and the back key; a held key does not repeat",
+         {key(SDLK_ESCAPE), key(SDLK_ESCAPE, true), key(SDLK_BACKSPACE), key(SDLK_AC_BACK), key(SDLK_SPACE)},
+         {},
+         3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        host::HeadlessHost host;
+        host::BootOptions boot;
+        boot.draw = false;
+        host.boot(boot);
+        host.frames(1);
+        TouchProbe* probe = TouchProbe::make();
+        host.scene()->addChild(probe, 1 << 20);
+        host::WindowInput input(1024, 768);
+        for (const SDL_Event& e : row.events) {
+            EXPECT_TRUE(input.handle(e));
+            host.frames(1);
+        }
+        ASSERT_EQ(probe->seen.size(), row.touches.size());
+        for (size_t i = 0; i < row.touches.size(); ++i) {
+            const Expect& t = row.touches[i];
+            expectSeen(probe->seen[i], t.phase, t.id, t.x, t.y);
+        }
+        EXPECT_EQ(probe->backKeys, row.backKeys);
+    }
+}
+
+TEST(WindowInput, MinimisingSendsTheGameToTheBackgroundAndClosingQuits) {
+    host::HeadlessHost host;
+    host::BootOptions boot;
+    boot.draw = false;
+    host.boot(boot);
+    host.frames(1);
+    host::WindowInput input(1024, 768);
+    eng::Application* app = eng::Application::sharedApplication();
+    ASSERT_NE(app, nullptr);
+
+    EXPECT_TRUE(input.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED)));
+    EXPECT_TRUE(app->isInBackground());
+    EXPECT_FALSE(eng::Director::getInstance()->isAnimating());
+    EXPECT_TRUE(input.handle(windowEvent(SDL_WINDOWEVENT_RESTORED)));
+    EXPECT_FALSE(app->isInBackground());
+    EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(input.handle(quit));
 }

@@ -1,0 +1,90 @@
+#include "WindowInput.h"
+
+#include <set>
+
+#include "engine/engine.h"
+
+namespace host {
+
+namespace {
+
+using TouchHandler = void (eng::GLView::*)(int, const int[], const float[], const float[]);
+
+void sendTouch(TouchHandler handler, int id, float x, float y) {
+    (eng::GLView::sharedOpenGLView()->*handler)(1, &id, &x, &y);
+}
+
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+
+}  // namespace
+
+int WindowInput::fingerId(SDL_FingerID finger) {
+    if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
+    std::set<int> used;
+    for (const auto& [other, id] : fingers_) used.insert(id);
+    int id = 1;
+    while (used.count(id)) ++id;
+    fingers_[finger] = id;
+    return id;
+}
+
+bool WindowInput::handle(const SDL_Event& e) {
+    // SDL also reports touches as mouse events; the finger events carry them.
+    const bool fromTouch = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+                               ? e.button.which == SDL_TOUCH_MOUSEID
+                               : e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID;
+    if (fromTouch) return true;
+    const float fw = float(width_), fh = float(height_);
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                sendTouch(&eng::GLView::handleTouchesBegin, 0, float(e.button.x), float(e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) sendTouch(&eng::GLView::handleTouchesMove, 0, float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                sendTouch(&eng::GLView::handleTouchesEnd, 0, float(e.button.x), float(e.button.y));
+            }
+            break;
+        case SDL_FINGERDOWN:
+            sendTouch(&eng::GLView::handleTouchesBegin, fingerId(e.tfinger.fingerId), e.tfinger.x * fw,
+                      e.tfinger.y * fh);
+            break;
+        case SDL_FINGERMOTION:
+            if (fingers_.count(e.tfinger.fingerId))
+                sendTouch(&eng::GLView::handleTouchesMove, fingerId(e.tfinger.fingerId), e.tfinger.x * fw,
+                          e.tfinger.y * fh);
+            break;
+        case SDL_FINGERUP:
+            if (fingers_.count(e.tfinger.fingerId)) {
+                sendTouch(&eng::GLView::handleTouchesEnd, fingerId(e.tfinger.fingerId), e.tfinger.x * fw,
+                          e.tfinger.y * fh);
+                fingers_.erase(e.tfinger.fingerId);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && isBackKey(e.key.keysym.sym)) eng::GLView::sharedOpenGLView()->handleBackKey();
+            break;
+        case SDL_WINDOWEVENT: windowEvent(e.window.event); break;
+        default: break;
+    }
+    return true;
+}
+
+void WindowInput::windowEvent(Uint8 event) {
+    eng::Application* app = eng::Application::sharedApplication();
+    if (!app) return;
+    if (event == SDL_WINDOWEVENT_MINIMIZED && !app->isInBackground()) {
+        app->enterBackground();
+    } else if ((event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN) && app->isInBackground()) {
+        app->enterForeground();
+    }
+}
+
+}  // namespace host
