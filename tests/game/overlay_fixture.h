@@ -1,0 +1,112 @@
+// A booted game with a bare scene of our own, to hold the shared overlays
+// whichever activity is built, plus small readers of the event record.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "GameGlobals.h"
+#include "HeadlessHost.h"
+#include "engine/engine.h"
+
+namespace overlay_test {
+
+// A layer of the bare scene that counts the touches left over for it.
+class TouchCounter : public eng::Layer {
+public:
+    static TouchCounter* create() { return eng::createAndInit<TouchCounter>(); }
+    bool init() override {
+        if (!eng::Layer::init()) return false;
+        setTouchEnabled(true);
+        return true;
+    }
+    void ccTouchesBegan(const eng::TouchSet&, eng::Event*) override { ++began; }
+    void ccTouchesEnded(const eng::TouchSet&, eng::Event*) override { ++ended; }
+    int began = 0, ended = 0;
+};
+
+class BareScene : public ::testing::Test {
+protected:
+    host::HeadlessHost h;
+
+    void boot(int width = 1024, int height = 768, bool draw = false) {
+        host::BootOptions o;
+        o.surfaceWidth = width;
+        o.surfaceHeight = height;
+        o.draw = draw;
+        h.boot(o);
+        h.frames(1);
+    }
+
+    // Replaces the running scene by a new bare scene with a touch-counting
+    // layer and runs one frame; the overlays go onto that layer.
+    TouchCounter* bareScene() {
+        eng::Scene* scene = eng::Scene::create();
+        TouchCounter* layer = TouchCounter::create();
+        scene->addChild(layer);
+        eng::Director::getInstance()->replaceScene(scene);
+        h.frames(1);
+        return layer;
+    }
+
+    // Builds an overlay of type T on a fresh bare scene and runs one frame.
+    template <class T>
+    T* hosted(int z = 0) {
+        TouchCounter* layer = bareScene();
+        T* overlay = T::create();
+        layer->addChild(overlay, z);
+        h.frames(1);
+        return overlay;
+    }
+};
+
+// The wish back to its launch value (a cap-1 wish, every entry 0), the rest
+// of the globals (the screen profile above all) left as they are.
+inline void clearWishState() {
+    check_which_item = 1, Think_Item = 1, Think_Dress = 11;
+    for (int* a : {food, toy}) std::fill(a, a + 20, 0);
+    for (int* a : {bath, camera}) std::fill(a, a + 10, 0);
+    std::fill(dressup, dressup + 100, 0);
+}
+
+// Events of a kind since launch, filtered by one field.
+inline int countEvents(const std::string& kind, const std::string& field, const std::string& value) {
+    int n = 0;
+    for (const auto& e : eng::events::all())
+        if (e.value("kind", "") == kind && e.contains(field) && e[field].is_string() &&
+            e[field].get<std::string>() == value)
+            ++n;
+    return n;
+}
+inline int effectsPlayed(const std::string& file) {
+    int n = 0;
+    for (const auto& e : eng::events::all())
+        if (e.value("kind", "") == "sound" && e.value("op", "") == "playEffect" && e.value("file", "") == file) ++n;
+    return n;
+}
+inline int soundOps(const std::string& op) { return countEvents("sound", "op", op); }
+inline int hostCalls(const std::string& call) { return countEvents("host", "call", call); }
+inline int logLines(const std::string& text) { return countEvents("log", "text", text); }
+
+// First node below `root` (depth first) that is a Sprite, menu item or particle
+// system showing `picture`, or null.
+inline eng::Node* findPicture(eng::Node* root, const std::string& picture) {
+    if (!root) return nullptr;
+    if (auto* s = dynamic_cast<eng::Sprite*>(root); s && s->getPictureName() == picture) return root;
+    if (auto* p = dynamic_cast<eng::ParticleSystem*>(root); p && p->getFile() == picture) return root;
+    for (eng::Node* c : root->getChildren())
+        if (eng::Node* f = findPicture(c, picture)) return f;
+    return nullptr;
+}
+inline int countPicture(eng::Node* root, const std::string& picture) {
+    if (!root) return 0;
+    int n = 0;
+    if (auto* s = dynamic_cast<eng::Sprite*>(root); s && s->getPictureName() == picture) ++n;
+    if (auto* p = dynamic_cast<eng::ParticleSystem*>(root); p && p->getFile() == picture) ++n;
+    for (eng::Node* c : root->getChildren()) n += countPicture(c, picture);
+    return n;
+}
+
+}  // namespace overlay_test
