@@ -215,3 +215,42 @@ TEST_F(SceneTest, TheClockCountsFramesOfTheIntervalExactly) {
     EXPECT_NEAR(dir()->getTotalTime() - start, 10.25 + 0.5 + 1.0 / 30, 1e-6);
     EXPECT_EQ(events::time(), dir()->getTotalTime());
 }
+
+TEST_F(SceneTest, LayersTakeInputOnlyWhileShowingAndSwitchedOn) {
+    std::vector<std::string> journal;
+    Journal* j = Journal::create(&journal);
+    j->retain();  // kept across the frames it spends outside the scene
+    TouchDispatcher& touches = dir()->getTouchDispatcher();
+    auto tapAndBack = [&](int id) {
+        queueTouch(100, 100 + id);
+        GLView::sharedOpenGLView()->handleBackKey();
+        int ids[1] = {1};
+        float x = 100, y = float(100 + id);
+        GLView::sharedOpenGLView()->handleTouchesEnd(1, ids, &x, &y);
+        frame();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool registered;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {"not in the scene", [] {}, false, {}},
+        {"in the scene", [&] { scene->addChild(j); }, true, {"touch", "back"}},
+        {"touch off", [&] { j->setTouchEnabled(false); }, false, {"back"}},
+        {"touch on again", [&] { j->setTouchEnabled(true); }, true, {"touch", "back"}},
+        {"keys off", [&] { j->setKeypadEnabled(false); }, true, {"touch"}},
+        {"all at once: the one-by-one handler is not called", [&] { j->setTouchMode(TouchMode::AllAtOnce); }, true, {}},
+        {"one by one again, new priority", [&] { j->setTouchMode(TouchMode::OneByOne); j->setTouchPriority(-5); }, true, {"touch"}},
+        {"out of the scene", [&] { j->removeFromParent(); }, false, {}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(touches.isRegistered(j), step.registered) << step.name;
+        journal.clear();
+        tapAndBack(1);
+        EXPECT_EQ(journal, step.heard) << step.name;
+    }
+    j->release();
+}
