@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "scene/Node.h"
 
 namespace eng {
@@ -39,8 +40,13 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    for (const Entry& e : entries_)
-        if (e.alive && e.action == action) return;  // one action object runs once
+    for (const Entry& e : entries_) {
+        if (e.alive && e.action == action) {
+            // One action object keeps one run; a second would scramble both.
+            logOnce("action run twice", "an action that is already running was run again (ignored)");
+            return;
+        }
+    }
     action->retain();
     entries_.push_back(Entry{action, target});
     action->startWithTarget(target);

@@ -490,6 +490,27 @@ TEST_F(ActionsTest, StoppedAndFinishedActionsAreReleasedAndNoLongerCounted) {
     keep->release();
 }
 
+TEST_F(ActionsTest, AnActionThatIsRunningIsNotStartedAgain) {
+    Node* a = addNode({0, 0});
+    Node* b = addNode({50, 0});
+    Action* move = MoveBy::create(0.5f, {10, 0});
+    move->retain();  // to run it again after the manager has let it go
+    a->runAction(move);
+    frame(15);
+    b->runAction(move);
+    a->runAction(move);
+    EXPECT_EQ(b->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 1u);
+    frame(15);
+    EXPECT_EQ(a->getPosition(), (Vec2{10, 0})) << "the first run went on undisturbed";
+    EXPECT_EQ(b->getPosition(), (Vec2{50, 0}));
+    // Once finished it may run again.
+    b->runAction(move);
+    frame(30);
+    EXPECT_EQ(b->getPosition(), (Vec2{60, 0}));
+    move->release();
+}
+
 TEST_F(ActionsTest, CallbackThatRemovesItsOwnNode) {
     bool dead = false;
     Node* n = scenetest::createWatched<Node>(&dead);
