@@ -3,6 +3,7 @@
 
 namespace eng {
 
+// The delegate is made with new: resetEngineForTests deletes it.
 class Application {
 public:
     Application();   // becomes the shared application
@@ -16,7 +17,8 @@ public:
     // Calls applicationDidFinishLaunching once; the host then drives frames.
     int run();
     bool hasLaunched() const { return launched_; }
-    // Host events.
+    // Host events; a repeated one (background twice) calls its handler once,
+    // and before the launch they only record the state.
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return background_; }
@@ -40,8 +42,11 @@ namespace eng {
 //    restart, no re-classification.
 void hostSurfaceCreated(int width, int height, const std::function<Application*()>& makeDelegate);
 
-// Tests and the driver: forget the application, the GL view attachment and
-// every engine singleton's state, as if the process had just started.
+// Tests and the driver: forget the application (deleted), the GL view
+// attachment and every engine singleton's state (scene, timers, actions,
+// view sizes, pictures, skeleton data, sounds, observers, the message-box
+// presenter, unsaved user defaults, the event record), as if the process had
+// just started. The audio backend and the file search paths stay.
 void resetEngineForTests();
 
 }  // namespace eng

@@ -29,10 +29,11 @@ public:
     // Replaces what plays on the track at once. A non-looping animation plays
     // once and then holds its last pose. Returns false for an unknown name.
     bool setAnimation(int track, const std::string& name, bool loop);
-    // Queues after the track's current (or last queued) entry; delay 0 starts it
-    // as soon as the previous one ends.
+    // Queues after the track's current (or last queued) entry; it starts
+    // `delay` seconds after the previous one ends (a looping one: at the end of
+    // its loop pass in progress). On an empty track it starts after `delay`.
     bool addAnimation(int track, const std::string& name, bool loop, float delay = 0);
-    void clearTracks();
+    void clearTracks();  // the pose stays as it is
     void clearTrack(int track);
     void setToSetupPose();       // bones and slots
     void setBonesToSetupPose();

@@ -129,7 +129,13 @@ private:
     Mix_Chunk* chunkFor(const std::string& path) {
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        // The file is opened and closed here: SDL_mixer's own file variant leaks
+        // its stream when the file does not decode.
+        Mix_Chunk* chunk = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            chunk = Mix_LoadWAV_RW(rw, 0);
+            SDL_RWclose(rw);
+        }
         if (!chunk) logOnce("broken asset: " + path, "broken asset: %s (%s)", path.c_str(), Mix_GetError());
         chunks_[path] = chunk;
         return chunk;
