@@ -45,7 +45,7 @@ void Main_Screen::setSprites() {
     using Row = PictureRow<Main_Screen>;
     using enum ScaleKind;
     static const Row kPictures[] = {
-        // field          picture                    position      z  tag                scale        second picture
+        // kept in                   picture                    position     z  tag                scale      factor  second picture while...
         {&Main_Screen::playShadow_,  "MainScrn_play-sadow.png", {536, 117},  2, eng::kInvalidTag, Stretched},
         {&Main_Screen::soundSwitch_, kSoundOn,                  {893, 135},  2, kSoundSwitchTag,  Stretched, 1.0f, withSoundOff, kSoundOff, Stretched},
         {&Main_Screen::title_,       "MainScrn_title.png",      {718, 1009}, 7, eng::kInvalidTag, Stretched, 0.9f},

@@ -2,6 +2,7 @@
 // selection and the closing screen, as the player sees and hears them.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "Character_Selection.h"
@@ -421,6 +422,31 @@ TEST_F(FrontScreens, BackKeyAndPreviousButtonReturnToTheTitle) {
     EXPECT_EQ(sounds("playEffect", "Other button.mp3").size(), 1u);
 }
 
+TEST_F(FrontScreens, AHostPromotionOverlayMakesTheFrontScreensIgnoreTouches) {
+    boot();
+    h.wait(3.5);
+    isVexoPromotionExist = 1;
+    const eng::Node* title = h.findByPicture("MainScrn_title.png");
+    tapNode(title);
+    EXPECT_EQ(title->getNumberOfRunningActions(), 0u);
+    tapNode(sceneLayer()->getChildByTag(101));
+    EXPECT_EQ(sound_flag, 1);
+    EXPECT_TRUE(sounds("playEffect", "Other button.mp3").empty());
+
+    Level_Choose_Character = 2;
+    openFresh<Character_Selection>();
+    h.wait(2.5);
+    tapNode(h.findByPicture("Character-1.png"));
+    tapNode(h.findByPicture("Setting_previous.png"));
+    h.wait(1.2);
+    EXPECT_EQ(h.sceneClass(), "Character_Selection");
+    EXPECT_EQ(Level_Choose_Character, 2);
+
+    isVexoPromotionExist = 0;  // the overlay went away
+    tapNode(h.findByPicture("Character-1.png"));
+    EXPECT_EQ(Level_Choose_Character, 1);
+}
+
 // --- closing screen ------------------------------------------------------------------------
 
 struct EndingCase {
@@ -501,6 +527,29 @@ TEST_F(FrontScreens, ClosingScreenIgnoresTouchesAndTheBackKey) {
     EXPECT_TRUE(hostCalls().empty());
     h.wait(7.2);
     EXPECT_EQ(h.sceneClass(), "Character_Selection");
+}
+
+TEST_F(FrontScreens, WithoutAnyArtTheScreensStillRunTheirCourse) {
+    host::BootOptions o;
+    o.assets = testing::TempDir() + "front_screens_no_art/";
+    std::filesystem::create_directories(o.assets);
+    o.draw = true;
+    h.boot(o);
+    h.wait(1.0);
+    EXPECT_EQ(h.sceneClass(), "Main_Screen");
+    h.tap(893, 135);  // the sound switch has no size now, but the tap is harmless
+    h.back();
+
+    Level_Choose_Character = 2;
+    openFresh<Character_Selection>();
+    h.wait(2.5);
+    h.tap(758, 428);
+    h.wait(1.2);
+    openFresh<LastView>();
+    h.wait(10.2);
+    EXPECT_EQ(h.sceneClass(), "Character_Selection");
+    EXPECT_TRUE(h.screenshot(testing::TempDir() + "front_screens_no_art.png"));
+    std::filesystem::remove_all(o.assets);
 }
 
 // --- the random expression routines -----------------------------------------------------------
