@@ -185,8 +185,10 @@ private:
         } else if (key == "to" && parseColour(value, p.to)) {
             p.hasTo = true;
         } else if (key == "border" && parseInt(value, 0, 64, p.border)) {
+        } else if (key == "labelsize" && parseInt(value, 1, 6, p.labelSize)) {
         } else {
-            fail(lineNo, "bad option '" + opt + "' (box=X,Y,W,H  labelat=X,Y  ink=#rrggbb  to=#rrggbb  border=N  mirror)");
+            fail(lineNo, "bad option '" + opt +
+                             "' (box=X,Y,W,H  labelat=X,Y  labelsize=1..6  ink=#rrggbb  to=#rrggbb  border=N  mirror)");
             return false;
         }
         return true;
@@ -310,6 +312,8 @@ Manifest parseManifest(const std::string& text, const std::string& fileName,
 
 bool isSafeFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.rfind(".assetgen", 0) == 0) return false;
+    const std::string part = ".assetgen-part";  // the generator's unfinished files
+    if (name.size() >= part.size() && name.compare(name.size() - part.size(), part.size(), part) == 0) return false;
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
     return true;

@@ -38,6 +38,7 @@ struct PictureSpec {
     bool hasTo = false;
     Colour to;                   // second colour of a gradient
     int border = -1;             // -1: chosen from the size; 0: none
+    int labelSize = 0;           // largest font scale for the label; 0: chosen from the size
 };
 
 struct ParticleSpec {
@@ -73,7 +74,8 @@ Manifest parseManifest(const std::string& text, const std::string& fileName,
 
 // A file name the generator may write into its output folder: not empty, no
 // folder separators, not "." or "..", no control characters, not one of the
-// generator's own bookkeeping names (starting ".assetgen").
+// generator's own bookkeeping names (starting ".assetgen", or ending
+// ".assetgen-part").
 bool isSafeFileName(const std::string& name);
 
 // Words spoken for a voice line named like "bath2_apply some soap.mp3": the

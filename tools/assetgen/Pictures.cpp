@@ -42,7 +42,7 @@ void paintLabelFor(eng::Image& img, const PictureSpec& spec) {
     // Big enough to read on a screenshot, small enough to leave the shape
     // visible. A label that does not fit even at the smallest size is left
     // off: tiny pictures (drops, eyeballs) are told apart by colour and place.
-    const int maxScale = std::clamp(std::min(spec.width, spec.height) / 36, 1, 4);
+    const int maxScale = spec.labelSize > 0 ? spec.labelSize : std::clamp(std::min(spec.width, spec.height) / 36, 1, 4);
     paintLabel(img, spec.label, cx, cy, maxW * 9 / 10, maxH, maxScale, ink, spec.mirrorLabel);
 }
 

@@ -142,7 +142,7 @@ private:
 
     // Skips a file made earlier from the same lines by the same generator.
     bool upToDate(const std::string& name, const std::string& hash) {
-        if (stamps_.matches(name, hash) && fileExists(path(name))) {
+        if (stamps_.matches(name, hash, path(name))) {
             ++upToDate_;
             return true;
         }
@@ -150,7 +150,7 @@ private:
     }
 
     void done(const std::string& name, const std::string& hash) {
-        stamps_.set(name, hash);
+        stamps_.set(name, hash, path(name));
         ++made_;
     }
 
@@ -231,7 +231,7 @@ private:
         const std::string hash = hashText("skeletons " + identity + "\n" + e.source);
         bool allUpToDate = !identity.empty();
         for (const std::string& name : e.skeletonFiles)
-            allUpToDate = allUpToDate && stamps_.matches(name, hash) && fileExists(path(name));
+            allUpToDate = allUpToDate && stamps_.matches(name, hash, path(name));
         if (allUpToDate) {
             upToDate_ += static_cast<int>(e.skeletonFiles.size());
             return;
