@@ -304,41 +304,54 @@ TEST_F(SdlRendererTest, SpriteLandsWhereTheFitPutsIt) {
 }
 
 TEST_F(SdlRendererTest, ClipRectanglesNestAndPop) {
-    SdlRenderer& r = useSurface(100, 100);
-    const Vec2 whole[4] = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
-    auto fill = [&](Color4B c) { drawQuad(r, nullptr, whole, 0, 0, 1, 1, c); };
-    const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    // A 100 x 100 design on its own size, and doubled on 250 x 200 with borders.
+    struct Surface {
+        int w, h;
+        float s, offX;
+    } surfaces[] = {{100, 100, 1, 0}, {250, 200, 2, 25}};
+    for (const Surface& sf : surfaces) {
+        SCOPED_TRACE(std::to_string(sf.w) + "x" + std::to_string(sf.h));
+        GLView::sharedOpenGLView()->reset();
+        GLView::sharedOpenGLView()->setDesignResolutionSize(100, 100, ResolutionPolicy::ShowAll);
+        SdlRenderer& r = useSurface(sf.w, sf.h);
+        const Vec2 whole[4] = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
+        auto fill = [&](Color4B c) { drawQuad(r, nullptr, whole, 0, 0, 1, 1, c); };
 
-    r.beginFrame();
-    r.pushClip(Rect(10, 10, 60, 60));  // pixels x 10..70, y 30..90
-    fill(red);
-    r.pushClip(Rect(50, 50, 40, 40));  // meets the outer one in x 50..70, y 30..50
-    fill(green);
-    r.pushClip(Rect(80, 80, 10, 10));  // outside the outer one: nothing at all
-    fill(blue);
-    r.popClip();
-    r.popClip();
-    r.pushClip(Rect(0, 0, 5, 5));
-    r.popClip();
-    r.popClip();
-    r.popClip();  // one too many does no harm
-    fill(Color4B{255, 255, 255, 128});  // no clip left: the whole surface
-    Image img = screen();
-    r.endFrame();
+        r.beginFrame();
+        r.pushClip(Rect(10, 10, 60, 60));
+        fill(Color4B{255, 0, 0, 255});
+        r.pushClip(Rect(50, 50, 40, 40));  // meets the outer one in x 50..70, y 50..70
+        fill(Color4B{0, 255, 0, 255});
+        r.pushClip(Rect(80, 80, 10, 10));  // outside the outer one: nothing at all
+        fill(Color4B{0, 0, 255, 255});
+        r.popClip();
+        r.popClip();
+        r.pushClip(Rect(0, 0, 5, 5));
+        r.popClip();
+        r.popClip();
+        r.popClip();  // one too many does no harm
+        fill(Color4B{255, 255, 255, 128});  // no clip left: the whole design area
+        Image img = screen();
+        r.endFrame();
 
-    struct Probe {
-        int x, y;
-        uint32_t expected;
-    } probes[] = {
-        {5, 5, rgba(128, 128, 128)},     // outside every clip: black under half white
-        {20, 80, rgba(255, 128, 128)},   // red
-        {60, 40, rgba(128, 255, 128)},   // green where both clips meet
-        {80, 40, rgba(128, 128, 128)},   // green's own clip beyond the outer one
-        {60, 60, rgba(255, 128, 128)},   // inside the outer clip, outside the inner
-        {85, 15, rgba(128, 128, 128)},   // where blue would have gone
-    };
-    for (const Probe& p : probes)
-        EXPECT_TRUE(near(img.pixel(p.x, p.y), p.expected)) << p.x << "," << p.y << " is " << hex(img.pixel(p.x, p.y));
+        struct Probe {
+            const char* what;
+            float x, y;  // engine point
+            uint32_t expected;
+        } probes[] = {
+            {"outside every clip", 5, 95, rgba(128, 128, 128)},
+            {"outer clip only", 20, 20, rgba(255, 128, 128)},
+            {"both clips", 60, 60, rgba(128, 255, 128)},
+            {"inner clip beyond the outer", 80, 60, rgba(128, 128, 128)},
+            {"outer clip beside the inner", 60, 40, rgba(255, 128, 128)},
+            {"where the empty clip was", 85, 85, rgba(128, 128, 128)},
+        };
+        for (const Probe& p : probes) {
+            uint32_t got = img.pixel(int(sf.offX + p.x * sf.s), int(sf.h - p.y * sf.s));
+            EXPECT_TRUE(near(got, p.expected)) << p.what << ": " << hex(got);
+        }
+        if (sf.offX > 0) EXPECT_EQ(hex(img.pixel(5, sf.h / 2)), hex(rgba(0, 0, 0)));  // the border
+    }
 }
 
 TEST_F(SdlRendererTest, BlendModesAndVertexColours) {
