@@ -1,0 +1,131 @@
+// The settings panel's share: a picture of the scene in "Image_Save.png",
+// its size, and the parts it leaves out, then the host's share sheet.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ActivityScene.h"
+#include "LoadingScreen.h"
+#include "SceneSwitch.h"
+#include "SettingPanel.h"
+#include "Thinking_Popup.h"
+#include "engine/render/Image.h"
+#include "overlay_fixture.h"
+
+using namespace overlay_test;
+
+namespace {
+
+eng::Image readPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    eng::Image img;
+    eng::decodePng(bytes.str(), img);
+    return img;
+}
+
+// The scene layer drawn as the share draws it, with `hidden` left out.
+eng::Image drawWithout(eng::Node* layer, const std::vector<eng::Node*>& hidden, int w, int h) {
+    std::vector<bool> was;
+    for (eng::Node* n : hidden) was.push_back(n->isVisible()), n->setVisible(false);
+    eng::RenderTexture* rt = eng::RenderTexture::create(w, h);
+    rt->begin();
+    layer->visit();
+    rt->end();
+    for (size_t i = 0; i < hidden.size(); ++i) hidden[i]->setVisible(was[i]);
+    return rt->newImage();
+}
+
+}  // namespace
+
+class ShareTest : public BareScene {
+protected:
+    // Opens an activity with nothing pending and its curtain lifted.
+    ActivityScene* openActivity(int code) {
+        check_which_item = 0;
+        If_from_LevelScreen = 1;
+        eng::Director::getInstance()->replaceScene(activityScene(code));
+        h.frames(1);
+        auto* layer = dynamic_cast<ActivityScene*>(h.scene()->getChildren().at(0));
+        dynamic_cast<LoadingScreen*>(h.findByClass("LoadingScreen"))->menu_action();
+        return layer;
+    }
+    std::vector<eng::Node*> buttons(SettingPanel* p) {
+        return {p->settingsItem(), p->backItem(), p->soundItem(), p->shareItem()};
+    }
+};
+
+TEST_F(ShareTest, PictureOfTheSceneWithoutTheParts) {
+    struct ShareCase {
+        int activity;
+        bool barLeftOut;
+    };
+    const ShareCase cases[] = {{kActivityBath, false}, {kActivityDressUp, true}, {kActivityFood, false},
+                               {kActivityToy, false}, {kActivityCamera, false}};
+    boot(1024, 768, true);
+    for (const ShareCase& c : cases) {
+        SCOPED_TRACE(c.activity);
+        ActivityScene* layer = openActivity(c.activity);
+        SettingPanel* panel = layer->settingPanel();
+        std::vector<eng::Node*> bar = layer->overlay()->activityBarNodes();
+        std::vector<eng::Node*> leftOut = buttons(panel);
+        if (c.barLeftOut) leftOut.insert(leftOut.end(), bar.begin(), bar.end());
+        for (eng::Node* n : leftOut) ASSERT_TRUE(n->isVisible());
+
+        int files = countEvents("file", "path", "Image_Save.png"), shares = hostCalls("SaveImageAndroidJNI");
+        panel->Share();
+        eng::Image saved = readPng(h.writablePath() + "Image_Save.png");
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(saved.width, 1024);
+        EXPECT_EQ(saved.height, 768);
+        EXPECT_EQ(countEvents("file", "path", "Image_Save.png"), files + 1);
+        EXPECT_EQ(hostCalls("SaveImageAndroidJNI"), shares + 1);
+        // Everything is back on screen.
+        for (eng::Node* n : leftOut) EXPECT_TRUE(n->isVisible());
+
+        // The picture is the scene without exactly those parts: drawn with
+        // them it differs, drawn without them it is the same.
+        EXPECT_EQ(saved.rgba, drawWithout(layer, leftOut, 1024, 768).rgba);
+        EXPECT_NE(saved.rgba, drawWithout(layer, {}, 1024, 768).rgba);
+        if (c.barLeftOut) {
+            EXPECT_NE(saved.rgba, drawWithout(layer, buttons(panel), 1024, 768).rgba);
+        }
+    }
+}
+
+TEST_F(ShareTest, WidePhonePictureIs568By320) {
+    boot(1136, 640, true);
+    ActivityScene* layer = openActivity(kActivityBath);
+    layer->settingPanel()->Share();
+    eng::Image saved = readPng(h.writablePath() + "Image_Save.png");
+    EXPECT_EQ(saved.width, 568);
+    EXPECT_EQ(saved.height, 320);
+}
+
+// A part the scene had hidden before the share stays hidden after it.
+TEST_F(ShareTest, PartsHiddenBeforeStayHidden) {
+    boot(1024, 768, true);
+    ActivityScene* layer = openActivity(kActivityDressUp);
+    eng::Node* panelOfBar = layer->overlay()->activityBarNodes().front();
+    panelOfBar->setVisible(false);
+    layer->settingPanel()->Share();
+    EXPECT_FALSE(panelOfBar->isVisible());
+    EXPECT_TRUE(layer->overlay()->activityBarNodes().back()->isVisible());
+}
+
+// The share sheet is asked for even when the picture cannot be written.
+TEST_F(ShareTest, ShareSheetEvenWhenThePictureCannotBeWritten) {
+    boot(1024, 768, true);
+    ActivityScene* layer = openActivity(kActivityBath);
+    std::string writable = eng::FileUtils::instance().getWritablePath();
+    std::ofstream(writable + "blocker") << "a file where a folder should be";
+    eng::FileUtils::instance().setWritablePath(writable + "blocker/inside");
+    int files = countEvents("file", "path", "Image_Save.png"), shares = hostCalls("SaveImageAndroidJNI");
+    layer->settingPanel()->Share();
+    eng::FileUtils::instance().setWritablePath(writable);
+    EXPECT_EQ(countEvents("file", "path", "Image_Save.png"), files);
+    EXPECT_EQ(hostCalls("SaveImageAndroidJNI"), shares + 1);
+    for (eng::Node* n : buttons(layer->settingPanel())) EXPECT_TRUE(n->isVisible());
+}
