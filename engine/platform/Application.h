@@ -35,8 +35,10 @@ private:
 namespace eng {
 
 // The host's "drawing surface created" entry, shared by every host.
-//  - First surface (no GL view attached to the director yet): set the shared
-//    GL view's frame size, create the delegate with makeDelegate, run it.
+//  - First surface (no GL view attached to the director yet, and no
+//    application launched: the launch handler is what attaches the view):
+//    set the shared GL view's frame size, create the delegate with
+//    makeDelegate (unless a shared application exists already), run it.
 //  - A later surface (the GL context was lost and made again): reload the
 //    drawing state, post "event_come_to_foreground"; no second delegate, no
 //    restart, no re-classification.

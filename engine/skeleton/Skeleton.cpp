@@ -198,7 +198,7 @@ void SkeletonAnimation::describe(nlohmann::json& out) const {
     std::string anim = currentAnimation(1);
     out["animation"] = anim.empty() ? nlohmann::json(nullptr) : nlohmann::json(anim);
     out["loop"] = currentLoops(1);
-    out["timeScale"] = timeScale_;
+    out["timeScale"] = std::round(double(timeScale_) * 1e6) / 1e6;  // 0.3, not 0.300000012
 }
 
 Vec2 SkeletonAnimation::bonePosition(const std::string& bone) const {

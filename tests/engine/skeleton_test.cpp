@@ -156,6 +156,26 @@ TEST_F(SkeletonTest, AddingToAnEmptyTrackWaitsForTheDelay) {
     expectNear(s->bonePosition("arm"), {35, 0}, "playing");
 }
 
+TEST_F(SkeletonTest, TracksPlayApartAndTheHigherTrackPosesLast) {
+    SkeletonAnimation* s = make();
+    s->setAnimation(2, "up", false);
+    s->setAnimation(0, "move", false);
+    s->addAnimation(0, "spin", false, 0);
+    s->update(0.5f);
+    EXPECT_EQ(s->currentAnimation(0), "move");
+    EXPECT_EQ(s->currentAnimation(2), "up");
+    EXPECT_EQ(s->currentAnimation(1), "");
+    expectNear(s->bonePosition("arm"), {10, 12.5f}, "track 2 keys the arm after track 0");
+    s->update(1);
+    EXPECT_EQ(s->currentAnimation(0), "spin");  // track 0's queue moved on by itself
+    EXPECT_EQ(s->currentAnimation(2), "up");
+    expectNear(s->bonePosition("arm"), {10, 37.5f}, "up at 1.5 s");
+    s->clearTrack(2);
+    s->update(0.25f);  // spin keys no position: the arm stays where "up" left it
+    EXPECT_EQ(s->currentAnimation(2), "");
+    expectNear(s->bonePosition("arm"), {10, 37.5f}, "after the track was cleared");
+}
+
 TEST_F(SkeletonTest, SettingAnAnimationDropsWhatWasQueued) {
     SkeletonAnimation* s = make();
     s->setAnimation(1, "move", false);

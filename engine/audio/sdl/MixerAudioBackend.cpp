@@ -29,7 +29,8 @@ public:
             return;
         }
         subsystem_ = true;
-        Mix_Init(MIX_INIT_MP3);
+        if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+            log("audio: no MP3 decoder (%s); MP3 sounds stay silent", Mix_GetError());
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             log("audio: the audio device did not open (%s); playing nothing", Mix_GetError());
             return;
