@@ -89,6 +89,7 @@ public:
 
     eng::Sprite* items[6][13] = {};
     std::vector<std::string> hooks;
+    eng::Node* shelf = nullptr;  // what the shared picture leaves out
 
     eng::Sprite* item(int n, int dressCode = 0) const {
         int k = dressCode ? dressCode - 10 : 0;
@@ -124,6 +125,7 @@ protected:
     eng::Node* wishItem(int n) override {
         return item(n, values().wishCategory == kWishDress ? Think_Dress : 0);
     }
+    eng::Node* shareHiddenShelf() const override { return shelf; }
 };
 
 // One entry of a wish-state array, for presets and expectations.
@@ -552,4 +554,22 @@ TEST_F(FrameTest, DressUpReArmsTheClothBlockOnly) {
     h.frames(1);
     EXPECT_EQ(dressup[15], 2);
     EXPECT_EQ(probe->item(5, 11)->getNumberOfRunningActions(), 1u);
+}
+
+// What the settings panel's shared picture leaves out: the scene's shelf, and
+// in the dress-up the activity bar too.
+TEST_F(FrameTest, PartsLeftOutOfTheSharedPicture) {
+    boot();
+    for (const SceneRow& row : sceneRows()) {
+        SCOPED_TRACE(row.className);
+        bareScene();
+        check_which_item = 0;
+        ProbeScene* probe = openProbe(row.code);
+        std::vector<eng::Node*> bar = probe->overlay()->activityBarNodes();
+        std::vector<eng::Node*> expected = row.code == kActivityDressUp ? bar : std::vector<eng::Node*>{};
+        EXPECT_EQ(probe->partsHiddenFromShare(), expected);
+        probe->shelf = probe->item(1);
+        expected.push_back(probe->item(1));
+        EXPECT_EQ(probe->partsHiddenFromShare(), expected);
+    }
 }

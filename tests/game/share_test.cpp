@@ -1,5 +1,6 @@
 // The settings panel's share: a picture of the scene in "Image_Save.png",
 // its size, and the parts it leaves out, then the host's share sheet.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,8 +71,13 @@ TEST_F(ShareTest, PictureOfTheSceneWithoutTheParts) {
         ActivityScene* layer = openActivity(c.activity);
         SettingPanel* panel = layer->settingPanel();
         std::vector<eng::Node*> bar = layer->overlay()->activityBarNodes();
+        // The panel's buttons, and what the scene leaves out (its shelf; in
+        // the dress-up the activity bar as well).
         std::vector<eng::Node*> leftOut = buttons(panel);
-        if (c.barLeftOut) leftOut.insert(leftOut.end(), bar.begin(), bar.end());
+        std::vector<eng::Node*> parts = layer->partsHiddenFromShare();
+        leftOut.insert(leftOut.end(), parts.begin(), parts.end());
+        for (eng::Node* n : bar)
+            EXPECT_EQ(std::count(parts.begin(), parts.end(), n), c.barLeftOut ? 1 : 0);
         for (eng::Node* n : leftOut) ASSERT_TRUE(n->isVisible());
 
         int files = countEvents("file", "path", "Image_Save.png"), shares = hostCalls("SaveImageAndroidJNI");
