@@ -36,7 +36,8 @@ std::string usageText() {
            "  --surface WxH    drawing surface in pixels (default 1024x768)\n"
            "  --seed N         random seed (default 1)\n"
            "  --assets DIR     folder with the game's art (default: the generated placeholder art)\n"
-           "  --writable DIR   folder the game writes into (default: a fresh temporary folder)\n"
+           "  --writable DIR   folder the game writes into (default: ~/.local/share/whiskerbloom in the\n"
+           "                   window, a fresh temporary folder removed at the end when headless)\n"
            "  --out DIR        where screenshots and dumps go (headless, default ./out)\n"
            "  --script FILE    driver script; '-' reads standard input (headless)\n";
 }

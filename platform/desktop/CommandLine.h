@@ -17,7 +17,7 @@ struct CommandLine {
     int surfaceWidth = 1024, surfaceHeight = 768;
     unsigned seed = 1;
     std::string assets;    // "" = the generated placeholder art
-    std::string writable;  // "" = a fresh temporary folder (headless) or ./writable (window)
+    std::string writable;  // "" = a fresh temporary folder (headless) or ~/.local/share/whiskerbloom (window)
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
 };
