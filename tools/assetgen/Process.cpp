@@ -19,9 +19,8 @@ std::string findProgram(const std::string& name) {
     size_t start = 0;
     for (;;) {
         size_t colon = dirs.find(':', start);
-        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (dir.empty()) dir = ".";
-        std::string full = dir + "/" + name;
+        const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string full = (dir.empty() ? std::string(".") : dir) + "/" + name;  // "" means here
         struct stat st {};
         if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
             return full;

@@ -257,7 +257,9 @@ private:
         std::printf("assetgen: %d made, %d up to date", made_, upToDate_);
         if (silent_ > 0)
             std::printf(", %d sounds silent%s", silent_,
-                        tools_.canSpeak() ? "" : " (espeak-ng or lame not found)");
+                        o_.silentSounds        ? " (--silent-sounds)"
+                        : !tools_.canSpeak()   ? " (espeak-ng or lame not found)"
+                                               : "");
         if (errors_ > 0) std::printf(", %d errors", errors_);
         std::printf(" -> %s\n", o_.out.c_str());
     }
