@@ -99,7 +99,19 @@ void HeadlessHost::boot(const BootOptions& opts) {
 }
 
 void HeadlessHost::frames(int n) {
-    for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kFrame);
+    eng::Director* director = eng::Director::getInstance();
+    for (int i = 0; i < n; ++i) {
+        // In the background the host runs no frame, whatever the game asked
+        // for; the clock goes on.
+        const eng::Application* app = eng::Application::sharedApplication();
+        if (app && app->isInBackground() && director->isAnimating()) {
+            director->stopAnimation();
+            director->mainLoop(kFrame);
+            director->startAnimation();
+        } else {
+            director->mainLoop(kFrame);
+        }
+    }
 }
 
 void HeadlessHost::wait(double seconds) {

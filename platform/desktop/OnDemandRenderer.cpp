@@ -3,8 +3,13 @@
 namespace host {
 
 void OnDemandRenderer::beginFrame() {
-    target_ = nullptr;  // a frame starts on the surface
-    if (drawing_) surface_.beginFrame();
+    // A frame starts on the surface, whether it is drawn or not.
+    if (drawing_) {
+        surface_.beginFrame();
+    } else if (target_) {
+        surface_.setTarget(nullptr);
+    }
+    target_ = nullptr;
 }
 
 void OnDemandRenderer::endFrame() {

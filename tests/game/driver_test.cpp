@@ -276,6 +276,24 @@ TEST(DriverCommands, EachCommandDoesWhatItsRowSays) {
     }
 }
 
+// The host runs no frame in the background even if the game left its frames
+// running; the clock goes on.
+TEST(DriverCommands, NoFrameRunsInTheBackground) {
+    host::HeadlessHost host;
+    host::BootOptions boot;
+    boot.draw = false;
+    host.boot(boot);
+    host.frames(5);
+    host.background();
+    eng::Director::getInstance()->startAnimation();
+    const json before = host.dump();
+    host.wait(1);
+    const json after = host.dump();
+    EXPECT_EQ(frames(before, after), 0);
+    EXPECT_NEAR(after["time"].get<double>() - before["time"].get<double>(), 1.0, 1e-4);
+    EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+}
+
 TEST(DriverDump, HasEveryFieldOfTheRunningGame) {
     host::HeadlessHost host;
     host::BootOptions boot;
