@@ -3,6 +3,8 @@
 // any other character (one per UTF-8 code point) shows as '?'. A '\n' starts
 // a new line 8 font pixels lower. Each glyph cell is 6 x 8 font pixels (one
 // pixel of spacing), and every font pixel is a scale x scale block.
+// The placeholder art is labelled with it: changing a glyph means bumping
+// kPictureVersion in tools/assetgen/Pictures.h.
 #pragma once
 
 #include <cstdint>

@@ -63,7 +63,8 @@ public:
         : file_(fileName), errors_(errors) {}
 
     Manifest run(const std::string& text) {
-        size_t start = 0;
+        // An editor's byte-order mark is not part of the first line.
+        size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
         int lineNo = 0;
         while (start <= text.size()) {
             size_t nl = text.find('\n', start);

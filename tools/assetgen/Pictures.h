@@ -6,8 +6,9 @@
 
 namespace assetgen {
 
-// Bump when the drawing changes, so up-to-date pictures are made again.
-constexpr int kPictureVersion = 1;
+// Bump when the drawing (or the label font) changes, so that pictures made
+// by an older generator are made again.
+constexpr int kPictureVersion = 2;
 
 eng::Image renderPicture(const PictureSpec& spec);
 
