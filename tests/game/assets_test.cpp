@@ -522,6 +522,15 @@ TEST_F(Assetgen, NamesAreMadeExactlyAsWritten) {
     EXPECT_TRUE(exists("Other button.mp3"));
 }
 
+// A manifest saved by a Windows editor: a byte-order mark and CR LF line ends.
+TEST_F(Assetgen, WindowsLineEndsAndAByteOrderMarkAreAccepted) {
+    ToolRun result = run("\xEF\xBB\xBFpng\ta.png\t4\t4\t#ff0000\trect\t-\r\npng\tb c.png\t4\t4\t#00ff00\trect\t-\r\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(exists("a.png"));
+    EXPECT_TRUE(exists("b c.png"));
+    EXPECT_FALSE(exists("b c.png\r"));
+}
+
 // A second run keeps what is up to date, makes again what changed in the
 // manifest, and mends a file changed by hand.
 TEST_F(Assetgen, OnlyWhatChangedIsMadeAgain) {
