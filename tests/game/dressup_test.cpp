@@ -589,6 +589,45 @@ TEST_F(DressUpTest, TheWishedThumbnailFulfilsTheWish) {
     }
 }
 
+// A fresh dress wish pulses its thumbnail on the shelf of its own kind, shown
+// or not, from the first frame; a stale mark in another block for the same
+// number pulses nothing; item numbers outside 1..8 pulse nothing.
+TEST_F(DressUpTest, AWishPulsesItsThumbnailInEachBlock) {
+    struct Case {
+        int dress, item;
+        Cat pulsing;  // the shelf of the thumbnail that pulses
+        bool pulses;
+    };
+    const Case cases[] = {
+        {12, 2, Cat::Cloth, true}, {14, 5, Cat::Glasses, true}, {15, 8, Cat::Shoes, true},
+        {13, 1, Cat::Decoration, true}, {11, 6, Cat::Cap, true},
+        {11, 0, Cat::Cap, false}, {12, 9, Cat::Cloth, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("dress " + std::to_string(c.dress) + " item " + std::to_string(c.item));
+        clearWishState();
+        check_which_item = 1, Think_Dress = c.dress, Think_Item = c.item;
+        const int entry = 10 * (c.dress - 10) + c.item;
+        dressup[entry] = 1;
+        // The same number marked in every other block, as old wishes leave it.
+        for (int block = 1; block <= 5; ++block)
+            if (10 * block + c.item != entry) dressup[10 * block + c.item] = 1;
+        DressUp* room = open();
+        for (const CategoryCase& cat : categories())
+            for (int i = 1; i <= 8; ++i) {
+                const bool want = c.pulses && cat.category == c.pulsing && i == c.item;
+                EXPECT_EQ(room->thumbnail(cat.category, i)->getNumberOfRunningActions() > 0, want)
+                    << cat.name << " " << i;
+            }
+        EXPECT_EQ(dressup[entry], c.pulses ? 2 : 1);
+        for (int block = 1; block <= 5; ++block) {
+            if (10 * block + c.item != entry) {
+                EXPECT_EQ(dressup[10 * block + c.item], 1) << "block " << block;
+            }
+        }
+    }
+}
+
 // A wish outside the cloth block pulses again only once its button is tapped;
 // taking off the wished item stops its pulse and keeps the wish.
 TEST_F(DressUpTest, PulsesComeBackWithTheirShelf) {
