@@ -437,10 +437,17 @@ TEST_F(FoodTest, LettingGoPutsTheFoodBackAndABittenOneCallsTheBird) {
         pickUp();
         letGo(kOnTheFood);
         EXPECT_EQ(view->bird()->getNumberOfRunningActions(), 1u);
-        // Back on the table it can be picked up again.
+        // Taken by the bird halfway up a hint: the bird comes to rest at its
+        // hint's resting size, not stuck larger.
+        h.wait(0.15);
+        ASSERT_GT(view->bird()->getScaleX(), 1.01f * m);
         pickUp();
         EXPECT_EQ(view->foodState(), FoodView::kInHand);
-        letGo(kOnTheFood);
+        moveTo(kAtTheBird);
+        EXPECT_EQ(view->foodState(), FoodView::kFinished);
+        EXPECT_EQ(view->bird()->getNumberOfRunningActions(), 0u);
+        EXPECT_NEAR(view->bird()->getScaleX(), m, kEps);
+        EXPECT_NEAR(view->bird()->getScaleY(), m, kEps);
     }
 }
 
