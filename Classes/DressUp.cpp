@@ -32,17 +32,12 @@ struct CategoryRow {
 };
 
 const CategoryRow kCategories[DressUp::kCategoryCount] = {
-    // button      glow                 tag   at          z   thumbnail                itemBase worn picture                  chosen           pre wish handler
-    {"cloth.png", "cloth-glow.png", 1001, {184, 575}, 13, "DownCloth0%d.png", 1000, "Character_Cloth0%d.png", &Cloth_Var, 1, 20,
-     &DressUp::Cloth_Thumb_Panel_Touch},
-    {"glass.png", "glass-glow.png", 1002, {347, 624}, 3, "DownGlass0%d.png", 2000, "Character_Glass0%d.png", &Glass_Var, 2, 40,
-     &DressUp::Glass_Thumb_Panel_Touch},
-    {"shoes.png", "shoes-glow.png", 1003, {190, 458}, 3, "DownShoes0%d.png", 3000, "Character_Shoes0%d.png", &Shoes_Var, 3, 50,
-     &DressUp::Shoes_Thumb_Panel_Touch},
-    {"decoartion.png", "decoartion-glow.png", 1004, {352, 519}, 3, "DownDecoration0%d.png", 4000,
-     "Character_Decoration0%d.png", &Decoration_Var, 4, 30, &DressUp::Decoration_Thumb_Panel_Touch},
-    {"cap.png", "cap-glow.png", 1005, {195, 342}, 3, "DownCap0%d.png", 5000, "Character_Cap0%d.png", &Cap_Var, 5, 10,
-     &DressUp::Cap_Thumb_Panel_Touch},
+    // button           glow                   tag   at          z   thumbnail                base  worn picture                   chosen           pre wish  handler
+    {"cloth.png",      "cloth-glow.png",      1001, {184, 575}, 13, "DownCloth0%d.png",      1000, "Character_Cloth0%d.png",      &Cloth_Var,      1, 20, &DressUp::Cloth_Thumb_Panel_Touch},
+    {"glass.png",      "glass-glow.png",      1002, {347, 624},  3, "DownGlass0%d.png",      2000, "Character_Glass0%d.png",      &Glass_Var,      2, 40, &DressUp::Glass_Thumb_Panel_Touch},
+    {"shoes.png",      "shoes-glow.png",      1003, {190, 458},  3, "DownShoes0%d.png",      3000, "Character_Shoes0%d.png",      &Shoes_Var,      3, 50, &DressUp::Shoes_Thumb_Panel_Touch},
+    {"decoartion.png", "decoartion-glow.png", 1004, {352, 519},  3, "DownDecoration0%d.png", 4000, "Character_Decoration0%d.png", &Decoration_Var, 4, 30, &DressUp::Decoration_Thumb_Panel_Touch},
+    {"cap.png",        "cap-glow.png",        1005, {195, 342},  3, "DownCap0%d.png",        5000, "Character_Cap0%d.png",        &Cap_Var,        5, 10, &DressUp::Cap_Thumb_Panel_Touch},
 };
 
 // The shelves: content width, where the thumbnails start and where they slide
@@ -177,11 +172,11 @@ void DressUp::buildLayout() {
     static const RoomRow kBackground = {&DressUp::background_, "bg-ipad.png", "bg-iphone.png",
                                         {512, 384}, {512, 384}, 1.2f, 2};
     static const RoomRow kFurniture[] = {
-        // field                  picture                      wide picture                         at          wide at     widen z
-        {&DressUp::bottomPanel_, "cameraView_down-panel.png", "cameraView_down-panel_iphone.png", {515, 57}, {515, 100}, 1.2f, 3},
-        {&DressUp::stand_, "stand.png", nullptr, {638, 202}, {638, 202}, 1, 2},
-        {&DressUp::cupboard_, "cupboard.png", nullptr, {243, 453}, {243, 453}, 1, 2},
-        {&DressUp::hangerHook_, "hanger-hook.png", nullptr, {186, 575}, {186, 575}, 1, 4},
+        // field                 picture                      wide picture                        at          wide at     widen z
+        {&DressUp::bottomPanel_, "cameraView_down-panel.png", "cameraView_down-panel_iphone.png", {515, 57},  {515, 100}, 1.2f, 3},
+        {&DressUp::stand_,       "stand.png",                 nullptr,                            {638, 202}, {638, 202}, 1,    2},
+        {&DressUp::cupboard_,    "cupboard.png",              nullptr,                            {243, 453}, {243, 453}, 1,    2},
+        {&DressUp::hangerHook_,  "hanger-hook.png",           nullptr,                            {186, 575}, {186, 575}, 1,    4},
     };
     addRoomPicture(this, kBackground);
     addKitty();
