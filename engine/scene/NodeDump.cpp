@@ -56,7 +56,12 @@ void dumpTree(const Node* node, json& out) {
     out["flipX"] = false;
     out["box"] = rectOf(node->getBoundingBox());
     out["world"] = json::array({clean(world.x), clean(world.y)});
-    out["worldBox"] = rectOf(toWorld.apply(Rect{0, 0, size.width, size.height}));
+    // The bounding box carried into engine coordinates. Nodes whose box is not
+    // their content rectangle (a skeleton covers its attachments) report the
+    // box they are hit-tested with.
+    const Node* parent = node->getParent();
+    out["worldBox"] = parent ? rectOf(parent->nodeToWorldTransform().apply(node->getBoundingBox()))
+                             : rectOf(toWorld.apply(Rect{0, 0, size.width, size.height}));
     out["actions"] = node->getNumberOfRunningActions();
     json children = json::array();
     for (const Node* child : drawingOrder(*node)) {

@@ -2,7 +2,7 @@
 // on a few bones, with the animations the game asks for.
 //
 // Skeleton space has its origin between the kitty's feet, y up. A kitty is
-// about 300 x 400 points at data scale 1 (the closing-screen kitties are
+// about 435 x 580 points at data scale 1 (the closing-screen kitties are
 // drawn 2.45 times larger, since that screen shows them shrunk and from the
 // waist up). All placement numbers below are for the small kitty and are
 // multiplied by the kitty's size factor.
@@ -440,7 +440,11 @@ Json skeletonJson(const Kitty& k) {
     addBone("root", nullptr, 0, 0, 0, 0);
     addBone("hip", "root", 0, 0, 0, 215);
     addBone("tail", "hip", 70, 60, 0, 150);
-    addBone("head", "hip", 0, 215, 0, 150);
+    // The scene kitties sit with the head turned a little to the right: the
+    // bath's dirt spots and the feeding scene's mouth area lie right of the
+    // feet. The closing-screen kitties look straight at the player.
+    const float headX = k.screen ? 0 : 35;
+    addBone("head", "hip", headX, 215, 0, 150);
     addBone("ear_l", "head", -52, 118, 18, 70);
     addBone("ear_r", "head", 52, 118, -18, 70);
     if (k.screen) addBone("arm", "hip", 52, 175, 0, 90);
@@ -470,8 +474,9 @@ Json skeletonJson(const Kitty& k) {
         skin[eye]["eye"] = region(nullptr, x, 85, 34, 42, u);
         skin[eye]["eye_closed"] = region(nullptr, x, 85, 34, 42, u);
     }
-    skin["mouth"]["mouth"] = region(nullptr, 0, 38, 44, 30, u);
-    skin["mouth"]["mouth_open"] = region(nullptr, 0, 38, 44, 30, u);
+    const float mouthX = k.screen ? 0 : 20;
+    skin["mouth"]["mouth"] = region(nullptr, mouthX, 38, 44, 30, u);
+    skin["mouth"]["mouth_open"] = region(nullptr, mouthX, 38, 44, 30, u);
     if (k.screen) skin["paw"]["paw"] = region(nullptr, 0, -38, 40, 104, u);
 
     return {{"skeleton", {{"width", tidy(300 * u)}, {"height", tidy(400 * u)}}},
@@ -543,8 +548,8 @@ bool writeKittySkeletons(const std::string& outDir, std::string& error) {
         return false;
     }
     const Kitty kitties[] = {
-        {"Cat_1", kOrange, 1.0f, false},
-        {"Cat_11", kGreyWhite, 1.0f, false},
+        {"Cat_1", kOrange, 1.45f, false},
+        {"Cat_11", kGreyWhite, 1.45f, false},
         {"cat1_screen", kOrange, 2.45f, true},
         {"cat2_screen", kGreyWhite, 2.45f, true},
     };
