@@ -1,5 +1,7 @@
 #include "Thinking_Popup.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -227,10 +229,26 @@ float Thinking_Popup::heartPercentage() const { return heartBar_ ? heartBar_->ge
 
 // ---- heart -------------------------------------------------------------------
 
+// Where the heart is heading: the end of the tween that is moving it, or
+// where it stands. A second change within the 0.2 s of a tween starts from
+// there, so two rewards in a row both count (reading the bar mid-tween would
+// lose most of the first one).
+float Thinking_Popup::heartGoal() const {
+    if (heartBar_->getNumberOfRunningActions() == 0) return heartBar_->getPercentage();
+    return std::clamp(heartGoal_, 0.0f, 100.0f);
+}
+
+void Thinking_Popup::moveHeart(float to) {
+    float shown = heartBar_->getPercentage();
+    heartGoal_ = to;
+    heartBar_->stopAllActions();
+    heartBar_->runAction(eng::ProgressFromTo::create(0.2f, shown, to));
+}
+
 void Thinking_Popup::fill_progress(float amount) {
-    float p = heartBar_->getPercentage();
+    float p = heartGoal();
     progress_bar = p + amount;
-    heartBar_->runAction(eng::ProgressFromTo::create(0.2f, p, p + amount));
+    moveHeart(p + amount);
 }
 
 void Thinking_Popup::Call_progerss() { fill_progress(10); }
@@ -266,8 +284,7 @@ void Thinking_Popup::Descrese_Progress_bar() {
     int counter = idleCounter_ + 1;
     if (counter > 14) {
         idleCounter_ = 0;
-        float p = heartBar_->getPercentage();
-        heartBar_->runAction(eng::ProgressFromTo::create(0.2f, p, std::trunc(p) - 5));
+        moveHeart(std::trunc(heartGoal()) - 5);
     } else {
         idleCounter_ = counter;
     }
@@ -374,7 +391,7 @@ bool Thinking_Popup::tapActivityBar() {
         audio.stopAllEffects();
         audio.playEffect(kButtonSound);
         Running_View = row.activity;
-        progress_bar = heartBar_->getPercentage();
+        progress_bar = heartGoal();
         replaceWithActivity(row.activity);
         return true;
     }
@@ -391,7 +408,7 @@ void Thinking_Popup::tapWishPicture() {
     audio.stopAllEffects();
     audio.playEffect(kButtonSound);
     Running_View = target;
-    progress_bar = heartBar_->getPercentage();
+    progress_bar = heartGoal();
     replaceWithActivity(target);
 }
 

@@ -38,6 +38,8 @@ public:
     void Check_Progress_COmpleted();
     void Navigation();
     float heartPercentage() const;
+    // The percentage the heart is heading to (the end of a running tween).
+    float heartGoal() const;
 
     // ---- wish -------------------------------------------------------------
     void random_popup();
@@ -76,6 +78,8 @@ private:
     eng::Sprite* heartIcon_ = nullptr;
     int idleCounter_ = 0;
     eng::ProgressTimer* heartBar_ = nullptr;
+    float heartGoal_ = 0;  // end of the heart's running tween
+    void moveHeart(float to);
     eng::Sprite* flyingHeart_ = nullptr;
     // The last heart burst; kept (retained) though it leaves the layer once
     // it has finished.

@@ -227,6 +227,36 @@ TEST_F(OverlayTest, FillAddsInAFifthOfASecondAndCarriesTheUnclampedTotal) {
     EXPECT_FLOAT_EQ(keptOverlay()->heartPercentage(), 100);
 }
 
+// Two changes within the 0.2 s of a tween: each starts from where the heart
+// is heading, so no point is lost (the second used to start from the bar's
+// half-way value and the first one's points went missing).
+TEST_F(OverlayTest, ChangesDuringATweenAllCount) {
+    struct Case {
+        const char* what;
+        float start;
+        int framesBetween;
+        float shown, carried;
+    };
+    const Case cases[] = {
+        {"two uses in the same frame", 20, 0, 26, 26},
+        {"a use half way through another", 20, 6, 26, 26},
+        {"the reward's +10 right after a use", 40, 1, 53, 53},
+    };
+    boot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        progress_bar = c.start;
+        Thinking_Popup* o = keptOverlay();
+        float amounts[2] = {3, c.start == 40 ? 10.0f : 3.0f};
+        o->fill_progress(amounts[0]);
+        h.frames(c.framesBetween);
+        o->fill_progress(amounts[1]);
+        EXPECT_FLOAT_EQ(progress_bar, c.carried);
+        h.frames(13);
+        EXPECT_FLOAT_EQ(o->heartPercentage(), c.shown);
+    }
+}
+
 TEST_F(OverlayTest, RewardHeartFliesFromTheWishPlaceThenTenAfterOneSecondAndTheBurst) {
     boot();
     for (const PlaceRow& row : kPlaces) {
