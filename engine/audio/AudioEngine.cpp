@@ -61,8 +61,9 @@ AudioBackend& AudioEngine::backend() {
     return *backend_;
 }
 
-void AudioEngine::forgetFinished() {
-    std::vector<unsigned> done = backend().finishedEffects();
+void AudioEngine::forgetFinished() const {
+    if (!backend_) return;
+    std::vector<unsigned> done = backend_->finishedEffects();
     if (done.empty()) return;
     std::erase_if(effects_, [&](const Playing& p) {
         return std::find(done.begin(), done.end(), p.id) != done.end();

@@ -27,8 +27,9 @@ public:
     virtual void stopMusic() = 0;
     virtual void setMusicVolume(float v) = 0;
     virtual void setEffectsVolume(float v) = 0;
-    // Effects that have finished playing on their own (not looping); the
-    // engine forgets them. The recording backend never finishes one.
+    // Effects that have finished playing on their own (not looping), each
+    // reported once; the engine forgets them. The recording backend ends a
+    // one-shot effect after its length in simulated time.
     virtual std::vector<unsigned> finishedEffects() { return {}; }
 };
 
@@ -49,9 +50,13 @@ public:
     float getBackgroundMusicVolume() const { return musicVolume_; }
     float getEffectsVolume() const { return effectsVolume_; }
 
-    // State for the dump.
+    // State for the dump: the effects still playing (finished ones are
+    // forgotten whenever the list is read).
     struct Playing { unsigned id; std::string file; bool loop; };
-    const std::vector<Playing>& playingEffects() const { return effects_; }
+    const std::vector<Playing>& playingEffects() const {
+        forgetFinished();
+        return effects_;
+    }
     const std::string& music() const { return music_; }  // "" when none
     // Tests: stop and forget every sound, volumes back to 1, ids from 1 again.
     // The backend stays.
@@ -59,12 +64,12 @@ public:
 
 private:
     std::unique_ptr<AudioBackend> backend_;
-    std::vector<Playing> effects_;
+    mutable std::vector<Playing> effects_;  // mutable: reading it drops finished effects
     std::string music_;
     bool musicLoops_ = true;
     float musicVolume_ = 1, effectsVolume_ = 1;
     unsigned nextId_ = 1;
-    void forgetFinished();
+    void forgetFinished() const;
     AudioBackend& backend();
 };
 

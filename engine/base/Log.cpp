@@ -13,6 +13,8 @@ struct EventRecord {
     std::set<std::string> loggedOnce;
     bool verbose = false;
     double now = 0;
+    long limit = events::kDefaultEventLimit;
+    long dropped = 0;
 };
 
 EventRecord& record() {
@@ -71,14 +73,26 @@ void record(const std::string& kind, nlohmann::json fields) {
     if (fields.is_object()) entry = std::move(fields);
     entry["t"] = ::eng::record().now;
     entry["kind"] = kind;
-    ::eng::record().list.push_back(std::move(entry));
+    EventRecord& r = ::eng::record();
+    r.list.push_back(std::move(entry));
+    if (long(r.list.size()) > r.limit) {
+        // The oldest tenth goes in one erase, so the cost per event stays small.
+        const long drop = long(r.list.size()) - r.limit + r.limit / 10;
+        r.list.erase(r.list.begin(), r.list.begin() + drop);
+        r.dropped += drop;
+    }
 }
+
+long dropped() { return ::eng::record().dropped; }
+void setLimit(long maxEvents) { ::eng::record().limit = maxEvents < 10 ? 10 : maxEvents; }
+long limit() { return ::eng::record().limit; }
 
 const nlohmann::json& all() { return ::eng::record().list; }
 
 void clear() {
     ::eng::record().list = nlohmann::json::array();
     ::eng::record().loggedOnce.clear();
+    ::eng::record().dropped = 0;
 }
 
 void setVerbose(bool echoToStderr) { ::eng::record().verbose = echoToStderr; }

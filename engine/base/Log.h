@@ -7,7 +7,10 @@
 //
 // The event record is what the headless driver dumps: every sound call,
 // host call, scene start, message box, log line and written file, in order,
-// stamped with the simulated time.
+// stamped with the simulated time. It keeps the most recent events only
+// (kDefaultEventLimit unless set): past the limit the oldest tenth is
+// dropped at once, and dropped() counts what went, so a long soak or a
+// monkey run stays within bounded memory.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -23,8 +26,13 @@ void logAssert(const char* file, const char* function, int line);
 namespace events {
 // Adds {"t": now, "kind": kind, ...fields} to the record.
 void record(const std::string& kind, nlohmann::json fields = nlohmann::json::object());
-const nlohmann::json& all();  // the array of events since launch (or since clear)
-void clear();
+const nlohmann::json& all();  // the array of events kept since launch (or since clear)
+void clear();                  // also sets dropped() back to 0
+// How many of the oldest events were dropped to keep within the limit.
+long dropped();
+constexpr long kDefaultEventLimit = 50000;
+void setLimit(long maxEvents);  // at least 10
+long limit();
 void setVerbose(bool echoToStderr);
 // The clock the stamps use; the director sets it every frame.
 void setTime(double seconds);

@@ -101,6 +101,7 @@ json stateDump() {
         {"globals", globalsDump()},
         {"audio", audioDump()},
         {"events", eng::events::all()},
+        {"eventsDropped", eng::events::dropped()},  // the oldest events beyond the record's limit
         {"userDefaults", userDefaultsDump()},
         {"tree", std::move(tree)},
     };

@@ -1,0 +1,19 @@
+// How long a sound file plays, read from its bytes without decoding it: an
+// MP3's frame headers (an ID3v2 tag in front is skipped, a damaged stretch is
+// skipped byte by byte until the next frame), or a WAV's format and data
+// chunks. Used by the recording backend to end a one-shot effect after its
+// length in simulated time.
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+// Seconds of sound, or a negative number when the bytes hold no MP3 frame
+// and no WAV data.
+double soundSeconds(const std::string& bytes);
+
+// What a one-shot effect of unknown length is taken to last.
+constexpr double kUnknownSoundSeconds = 2.0;
+
+}  // namespace eng
