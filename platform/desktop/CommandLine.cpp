@@ -31,7 +31,7 @@ bool parseSurface(const std::string& text, int& w, int& h) {
 
 std::string usageText() {
     return "usage: whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]\n"
-           "                    [--writable DIR] [--out DIR] [--script FILE]\n"
+           "                    [--writable DIR] [--out DIR] [--script FILE] [--monkey N]\n"
            "  --headless       no window: run a script (or the built-in autoplay) in simulated time\n"
            "  --surface WxH    drawing surface in pixels (default 1024x768)\n"
            "  --seed N         random seed (default 1)\n"
@@ -39,7 +39,8 @@ std::string usageText() {
            "  --writable DIR   folder the game writes into (default: ~/.local/share/whiskerbloom in the\n"
            "                   window, a fresh temporary folder removed at the end when headless)\n"
            "  --out DIR        where screenshots and dumps go (headless, default ./out)\n"
-           "  --script FILE    driver script; '-' reads standard input (headless)\n";
+           "  --script FILE    driver script; '-' reads standard input (headless)\n"
+           "  --monkey N       play N random events, checking the game after every frame (headless)\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -61,7 +62,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             continue;
         }
         const bool known = name == "--surface" || name == "--seed" || name == "--assets" ||
-                           name == "--writable" || name == "--out" || name == "--script";
+                           name == "--writable" || name == "--out" || name == "--script" ||
+                           name == "--monkey";
         if (!known) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -85,6 +87,13 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             }
             out.seed = unsigned(seed);
+        } else if (name == "--monkey") {
+            unsigned long events = 0;
+            if (!parseUnsigned(value, 1000000000000UL, events) || events == 0) {
+                error = "--monkey wants a number of events from 1, not '" + value + "'";
+                return false;
+            }
+            out.monkey = long(events);
         } else if (value.empty()) {
             error = "option " + name + " needs a value";
             return false;

@@ -1,7 +1,7 @@
 // The options of the whiskerbloom executable.
 //
 //   whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]
-//                [--writable DIR] [--out DIR] [--script FILE]
+//                [--writable DIR] [--out DIR] [--script FILE] [--monkey N]
 //
 // Each option takes its value as the next argument or after '='.
 #pragma once
@@ -20,6 +20,7 @@ struct CommandLine {
     std::string writable;  // "" = a fresh temporary folder (headless) or ~/.local/share/whiskerbloom (window)
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
+    long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
 };
 
 // False with a message naming the bad argument.

@@ -8,6 +8,7 @@
 #include "Autoplay.h"
 #include "ContactSheet.h"
 #include "HeadlessHost.h"
+#include "Monkey.h"
 #include "Script.h"
 
 namespace host {
@@ -33,6 +34,19 @@ bool readScript(const std::string& file, std::string& text, std::string& name) {
 }  // namespace
 
 int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err) {
+    if (options.monkey > 0) {
+        BootOptions boot;
+        boot.surfaceWidth = options.surfaceWidth;
+        boot.surfaceHeight = options.surfaceHeight;
+        boot.seed = options.seed;
+        boot.assets = options.assets;
+        boot.writable = options.writable;
+        MonkeyOptions monkey;
+        monkey.events = options.monkey;
+        monkey.seed = options.seed;
+        monkey.progressEvery = 100000;
+        return runMonkeyCommand(boot, monkey, out, err);
+    }
     const bool autoplay = options.script.empty();
     std::string text, name;
     if (autoplay) {
