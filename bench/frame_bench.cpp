@@ -1,0 +1,250 @@
+// The game's figures, measured beside their floors in one run:
+//   frame/SCENE    one whole frame at 1024 x 768 (input, actions, timers,
+//                  drawing to the software surface)
+//   floor/SCENE    the same frames' final triangles replayed straight through
+//                  the backend, no scene graph
+//   update/SCENE   the same frames with no drawing at all
+//   switch_warm/ACTIVITY, switch_cold/ACTIVITY
+//                  building and entering an activity scene (one frame drawn),
+//                  with the texture cache warm, then emptied first
+//   launch         boot to the title screen's first frame
+// Each is the median of several repetitions; a table of the ratios follows.
+//
+//   wb_bench [Google Benchmark options]
+//   wb_bench --callgrind-update SCENE FRAMES   (under valgrind --tool=callgrind
+//       --collect-atstart=no: instructions of FRAMES update-only frames)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
+#include "BenchScenes.h"
+#include "engine/skeleton/SkeletonData.h"
+#include "OnDemandRenderer.h"
+#include "SceneSwitch.h"
+#include "GameGlobals.h"
+
+namespace {
+
+constexpr int kFrames = 120;  // two seconds of play per measure
+constexpr int kRepetitions = 5;
+
+// A host at a scene state, drawing every frame to its surface.
+struct Stage {
+    host::HeadlessHost host;
+    host::OnDemandRenderer* surface = nullptr;
+    bool ok = false;
+    std::string error;
+
+    explicit Stage(const char* screenshot) {
+        host.boot({});  // draws only on demand while the autoplay gets there
+        ok = bench::playUpTo(host, screenshot, error);
+        surface = dynamic_cast<host::OnDemandRenderer*>(eng::Director::getInstance()->getRenderer());
+        if (surface) surface->setDrawing(true);
+        else if (ok) ok = false, error = "no drawing surface";
+    }
+};
+
+void frameCost(benchmark::State& state, const char* screenshot) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>(screenshot);
+        if (!stage->ok) {
+            state.SkipWithError(stage->error.c_str());
+            break;
+        }
+        state.ResumeTiming();
+        stage->host.frames(kFrames);
+        state.PauseTiming();
+        stage.reset();
+        state.ResumeTiming();
+    }
+}
+
+void floorCost(benchmark::State& state, const char* screenshot) {
+    long triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>(screenshot);
+        if (!stage->ok) {
+            state.SkipWithError(stage->error.c_str());
+            break;
+        }
+        const std::vector<bench::FrameRecord> frames = bench::recordFrames(stage->host, kFrames);
+        triangles = 0;
+        for (const auto& f : frames) triangles += f.triangles();
+        state.ResumeTiming();
+        for (const auto& f : frames) bench::replay(f, *stage->surface);
+        state.PauseTiming();
+        stage.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles/frame"] = double(triangles) / kFrames;
+}
+
+void updateCost(benchmark::State& state, const char* screenshot) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>(screenshot);
+        if (!stage->ok) {
+            state.SkipWithError(stage->error.c_str());
+            break;
+        }
+        eng::Director* director = eng::Director::getInstance();
+        eng::Renderer* renderer = director->getRenderer();
+        director->setRenderer(nullptr);  // input, actions, timers: no drawing
+        state.ResumeTiming();
+        stage->host.frames(kFrames);
+        state.PauseTiming();
+        director->setRenderer(renderer);
+        stage.reset();
+        state.ResumeTiming();
+    }
+}
+
+struct Activity {
+    const char* name;
+    int code;
+};
+constexpr Activity kActivities[] = {{"bath", 1}, {"dress-up", 2}, {"food", 3}, {"toys", 4}, {"photo", 5}};
+
+// Into the activity from another one, one frame drawn; cold: the picture and
+// skeleton caches are emptied first, so every picture is read and decoded.
+void switchCost(benchmark::State& state, int code, bool cold) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>("04-bath.png");
+        if (!stage->ok) {
+            state.SkipWithError(stage->error.c_str());
+            break;
+        }
+        const int away = code == 1 ? 3 : 1;
+        replaceWithActivity(code);  // once, so that its pictures are in the cache
+        stage->host.frames(2);
+        replaceWithActivity(away);
+        stage->host.frames(2);
+        if (cold) {
+            eng::TextureCache::instance().removeAllTextures();
+            eng::clearSkeletonDataCache();
+        }
+        state.ResumeTiming();
+        replaceWithActivity(code);
+        stage->host.frames(1);
+        state.PauseTiming();
+        if (stage->host.sceneClass().empty()) state.SkipWithError("no activity scene came");
+        stage.reset();
+        state.ResumeTiming();
+    }
+}
+
+void launchCost(benchmark::State& state) {
+    for (auto _ : state) {
+        auto h = std::make_unique<host::HeadlessHost>();
+        host::BootOptions boot;
+        boot.drawEveryFrame = true;
+        h->boot(boot);
+        h->frames(1);
+        state.PauseTiming();
+        h.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Collects the medians for the table at the end.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medianMs;  // benchmark name -> CPU ms per iteration
+    std::map<std::string, double> triangles;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            const std::string name = r.run_name.function_name;
+            medianMs[name] = r.GetAdjustedCPUTime();  // in the run's unit: milliseconds
+            if (auto it = r.counters.find("triangles/frame"); it != r.counters.end()) triangles[name] = it->second;
+        }
+    }
+};
+
+void printTable(const TableReporter& t) {
+    auto get = [&](const std::string& n) {
+        auto it = t.medianMs.find(n);
+        return it == t.medianMs.end() ? -1.0 : it->second;
+    };
+    std::printf("\nmedian CPU time per frame at 1024 x 768 (%d frames, %d repetitions)\n", kFrames, kRepetitions);
+    std::printf("%-30s %10s %10s %7s %10s %10s\n", "scene", "frame us", "floor us", "ratio", "update us", "tris/frame");
+    for (const auto& s : bench::sceneStates()) {
+        const std::string n = s.name;
+        const double frame = get("frame/" + n) * 1000 / kFrames, floor = get("floor/" + n) * 1000 / kFrames;
+        const double update = get("update/" + n) * 1000 / kFrames;
+        const auto tri = t.triangles.find("floor/" + n);
+        std::printf("%-30s %10.1f %10.1f %7.3f %10.1f %10.0f\n", s.name, frame, floor, floor > 0 ? frame / floor : 0,
+                    update, tri == t.triangles.end() ? 0.0 : tri->second);
+    }
+    std::printf("\nscene switch, one frame drawn (ms)\n%-12s %10s %10s\n", "activity", "warm", "cold");
+    for (const Activity& a : kActivities)
+        std::printf("%-12s %10.2f %10.2f\n", a.name, get(std::string("switch_warm/") + a.name),
+                    get(std::string("switch_cold/") + a.name));
+    std::printf("\nlaunch to the title's first frame: %.1f ms\n", get("launch"));
+}
+
+// Instructions of update-only frames, for callgrind.
+int callgrindUpdate(const std::string& scene, int frames) {
+    for (const auto& s : bench::sceneStates()) {
+        if (scene != s.name && scene != s.screenshot) continue;
+        Stage stage(s.screenshot);
+        if (!stage.ok) {
+            std::cerr << stage.error << "\n";
+            return 1;
+        }
+        eng::Director::getInstance()->setRenderer(nullptr);
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_TOGGLE_COLLECT;
+        stage.host.frames(frames);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::cout << "ran " << frames << " update-only frames of " << s.name << "\n";
+        return 0;
+    }
+    std::cerr << "no scene '" << scene << "'; scenes:";
+    for (const auto& s : bench::sceneStates()) std::cerr << " '" << s.name << "'";
+    std::cerr << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--callgrind-update") == 0) return callgrindUpdate(argv[2], std::atoi(argv[3]));
+
+    auto configure = [](benchmark::internal::Benchmark* b) {
+        b->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    };
+    for (const auto& s : bench::sceneStates()) {
+        configure(benchmark::RegisterBenchmark((std::string("frame/") + s.name).c_str(), frameCost, s.screenshot));
+        configure(benchmark::RegisterBenchmark((std::string("floor/") + s.name).c_str(), floorCost, s.screenshot));
+        configure(benchmark::RegisterBenchmark((std::string("update/") + s.name).c_str(), updateCost, s.screenshot));
+    }
+    for (const Activity& a : kActivities) {
+        configure(benchmark::RegisterBenchmark((std::string("switch_warm/") + a.name).c_str(), switchCost, a.code, false));
+        configure(benchmark::RegisterBenchmark((std::string("switch_cold/") + a.name).c_str(), switchCost, a.code, true));
+    }
+    configure(benchmark::RegisterBenchmark("launch", launchCost));
+
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printTable(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
