@@ -45,6 +45,9 @@ constexpr GlobalRange kGlobalRanges[] = {
     {"food", 0, 2}, {"toy", 0, 2}, {"bath", 0, 2}, {"camera", 0, 2}, {"dressup", 0, 2},
 };
 
+// More effects than this at once means sounds are left playing.
+constexpr size_t kMaxPlayingEffects = 64;
+
 const GlobalRange* rangeOf(const char* name) {
     for (const auto& row : kGlobalRanges)
         if (std::string(row.name) == name) return &row;
@@ -273,6 +276,11 @@ std::string checkInvariants(const HeadlessHost& host, long maxNodes, long* nodeC
     if (nodes > maxNodes)
         return "the running scene has " + std::to_string(nodes) + " nodes, more than " +
                std::to_string(maxNodes);
+    // Sounds end or are stopped: a list that keeps growing is sound left playing.
+    const size_t effects = eng::AudioEngine::instance().playingEffects().size();
+    if (effects > kMaxPlayingEffects)
+        return std::to_string(effects) + " sound effects play at once, more than " +
+               std::to_string(kMaxPlayingEffects);
     return "";
 }
 

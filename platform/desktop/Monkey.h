@@ -8,7 +8,8 @@
 // application going to the background and back, a lost drawing surface and
 // short waits. After every frame: one scene runs and its layer is one of the
 // game's classes, every global holds a value its codes allow, every wish entry
-// is 0, 1 or 2, and the running scene's node count stays under a bound.
+// is 0, 1 or 2, the running scene's node count stays under a bound and no
+// more than 64 sound effects play at once.
 // The same seed plays the same events.
 #pragma once
 

@@ -83,6 +83,10 @@ TEST(Monkey, InvariantsCatchABrokenState) {
     }
     resetGameGlobals();
     EXPECT_NE(host::checkInvariants(h, 5).find("nodes"), std::string::npos);  // a tiny bound is exceeded
+    for (int i = 0; i < 65; ++i) eng::AudioEngine::instance().playEffect("Other button.mp3", true);
+    EXPECT_NE(host::checkInvariants(h, 4000).find("sound effects"), std::string::npos);  // loops left playing
+    eng::AudioEngine::instance().stopAllEffects();
+    EXPECT_EQ(host::checkInvariants(h, 4000), "");
 }
 
 TEST(Monkey, TheCommandLineTakesANumberOfEvents) {
