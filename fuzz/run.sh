@@ -4,7 +4,8 @@
 #
 #   fuzz/run.sh [--seconds N] [--build DIR] [--assets DIR] [--only NAME]
 #
-# N seconds per target (default 10). DIR defaults to build/fuzz; --assets
+# N seconds per target (default 10), one target after the other (runs of
+# this script must not share a build folder). DIR defaults to build/fuzz; --assets
 # takes the art of an existing build instead of generating it again. Exit
 # status: 0 no crash, 1 a target crashed (its input is kept in
 # DIR/fuzz/crash-NAME-*), 2 bad use, 77 no clang fuzzer runtime here (skipped).
@@ -52,9 +53,13 @@ for name in skeleton particles picture user_defaults script; do
         runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
         cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)"
         echo "fuzz_$name: $runs inputs in ${seconds} s, $cov, no crash"
-    else
+    elif grep -q 'Test unit written to\|==ERROR\|deadly signal' "$log"; then
         echo "fuzz_$name: CRASH (see $log and $build/fuzz/crash-$name-*)"
         tail -n 30 "$log"
+        status=1
+    else
+        echo "fuzz_$name: could not run (see $log)"
+        tail -n 5 "$log"
         status=1
     fi
 done
