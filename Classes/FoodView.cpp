@@ -6,6 +6,7 @@
 #include "CCBeganMenu.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
+#include "SlidingShelf.h"
 #include "LayoutTable.h"
 #include "SkeletalKitty.h"
 
@@ -147,24 +148,11 @@ void FoodView::buildPictures() {
 }
 
 void FoodView::buildShelf() {
-    const float m = meanScale();
-    shelf_ = eng::ScrollView::create({kShelfViewWidth * POSX() + 2.0f * I5_Height, kShelfViewHeight * POSY()});
-    shelf_->setDirection(eng::ScrollDirection::Horizontal);
-    shelf_->setContentSize({kShelfContentWidth * POSX(), kShelfContentHeight * POSY()});
-    shelf_->setPosition(-float(I5_Height), kShelfY * POSY());
-    addChild(shelf_, kShelfZ);
-
-    for (int n = 1; n <= kFoods; ++n) {
-        const std::string picture = foodPicture(n, 1);
-        eng::MenuItemImage* item = eng::MenuItemImage::create(picture, picture, this, &FoodView::clickOnFood);
-        item->setScale(m);
-        item->setTag(kShelfTagBase + n);
-        const float x = kShelfStep * float(n - 1);
-        const eng::Vec2 start = designPoint(kShelfStartX + x, kShelfItemY);
-        CCBeganMenu* menu = CCBeganMenu::btnAdd(shelf_, start.x, start.y, item, nullptr);
-        if (menu) menu->runAction(eng::MoveTo::create(kShelfSlideTime, designPoint(kShelfHomeX + x, kShelfItemY)));
-        shelfItems_[n] = item;
-    }
+    static const SlidingShelf kShelf{kShelfViewWidth, kShelfViewHeight, kShelfContentWidth, kShelfContentHeight,
+                                     kShelfY, kShelfStartX, kShelfHomeX, kShelfStep, kShelfItemY,
+                                     kShelfSlideTime, kShelfTagBase};
+    shelf_ = buildSlidingShelf(this, kShelfZ, kShelf, kFoods, [](int n) { return foodPicture(n, 1); },
+                               eng::MenuItem::bind(this, &FoodView::clickOnFood), shelfItems_);
 }
 
 eng::Node* FoodView::wishItem(int item) { return shelfItem(item); }

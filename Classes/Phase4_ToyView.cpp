@@ -6,6 +6,7 @@
 #include "CCBeganMenu.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
+#include "SlidingShelf.h"
 #include "LayoutTable.h"
 #include "MusicPlayerPopup.h"
 #include "SettingPanel.h"
@@ -223,24 +224,11 @@ void Phase4_ToyView::buildHand() {
 }
 
 void Phase4_ToyView::create_Toy_scrollview() {
-    const float m = meanScale();
-    shelf_ = eng::ScrollView::create({kShelfViewWidth * POSX() + 2.0f * I5_Height, kShelfViewHeight * POSY()});
-    shelf_->setDirection(eng::ScrollDirection::Horizontal);
-    shelf_->setPosition(0 * POSX() - float(I5_Height), kShelfY * POSY());
-    shelf_->setContentSize({kShelfContentWidth * POSX(), kShelfViewHeight * POSY()});
-    addChild(shelf_, kShelfZ);
-
-    for (int n = 1; n <= kToys; ++n) {
-        const std::string picture = panelPicture(n);
-        eng::MenuItemImage* item = eng::MenuItemImage::create(picture, picture, this, &Phase4_ToyView::set_Toy);
-        item->setScale(m);
-        item->setTag(kShelfTagBase + n);
-        const float x = kShelfStep * float(n - 1);
-        const eng::Vec2 start = designPoint(kShelfStartX + x, kShelfItemY);
-        CCBeganMenu* menu = CCBeganMenu::btnAdd(shelf_, start.x, start.y, item, nullptr);
-        if (menu) menu->runAction(eng::MoveTo::create(kShelfSlideTime, designPoint(kShelfHomeX + x, kShelfItemY)));
-        shelfItems_[n] = item;
-    }
+    static const SlidingShelf kShelf{kShelfViewWidth, kShelfViewHeight, kShelfContentWidth, kShelfViewHeight,
+                                     kShelfY, kShelfStartX, kShelfHomeX, kShelfStep, kShelfItemY,
+                                     kShelfSlideTime, kShelfTagBase};
+    shelf_ = buildSlidingShelf(this, kShelfZ, kShelf, kToys, [](int n) { return panelPicture(n); },
+                               eng::MenuItem::bind(this, &Phase4_ToyView::set_Toy), shelfItems_);
 }
 
 void Phase4_ToyView::randomExpressionCat4() { playRandomExpression(kitty_, KittyRoutine::ToyRoom); }
