@@ -7,6 +7,7 @@
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 #include "LayoutTable.h"
+#include "ScenePicture.h"
 #include "SettingPanel.h"
 #include "SkeletalKitty.h"
 #include "Thinking_Popup.h"
@@ -101,7 +102,6 @@ constexpr eng::Vec2 kPhotoAt{522, 435};
 constexpr int kPhotoZ = 7;
 constexpr float kPhotoScaleX = 0.53f, kPhotoScaleY = 0.42f;
 // Wide phones take the photo of the whole 568 x 320 frame.
-constexpr float kWideFrameW = 568, kWideFrameH = 320;
 
 // The star bursts of a backdrop choice.
 constexpr int kGoldenStarZ = 1000;
@@ -133,18 +133,6 @@ std::string backdropPicture(int k) {
     char name[48];
     std::snprintf(name, sizeof name, onWidePhone() ? kWideBackdropPattern : kBackdropPattern, k);
     return name;
-}
-
-// The nodes hidden while `draw` runs, each put back as it was.
-template <class F>
-void withHidden(const std::vector<eng::Node*>& nodes, F draw) {
-    std::vector<bool> wasVisible;
-    for (eng::Node* n : nodes) {
-        wasVisible.push_back(n->isVisible());
-        n->setVisible(false);
-    }
-    draw();
-    for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->setVisible(wasVisible[i]);
 }
 
 }  // namespace
@@ -337,23 +325,9 @@ std::vector<eng::Node*> CameraView::partsLeftOutOfThePhoto() const {
 // Draws the scene without the studio equipment into "Image_Save.png"; false
 // when the picture cannot be made or written.
 bool CameraView::savePhoto() {
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
-    eng::TextureCache::instance().removeAllTextures();
-
-    eng::RenderTexture* picture = isIphone5 ? eng::RenderTexture::create(int(kWideFrameW), int(kWideFrameH))
-                                            : eng::RenderTexture::create(int(win.width), int(win.height));
-    if (!picture) return false;
-    if (isIphone5) picture->setPosition(kWideFrameW / 2, kWideFrameH / 2);
-    else picture->setPosition(win.width / 2, win.height / 2);
-
-    withHidden(partsLeftOutOfThePhoto(), [&] {
-        picture->begin();
-        visit();
-        picture->end();
-    });
     const std::string path = eng::FileUtils::instance().getWritablePath() + kPhotoFile;
     eng::log("photo: %s", path.c_str());
-    return picture->saveToFile(kPhotoFile);
+    return saveScenePicture(this, partsLeftOutOfThePhoto(), kPhotoFile);
 }
 
 // The photo just saved, read back through the emptied texture cache, in the

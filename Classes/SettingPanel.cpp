@@ -3,6 +3,7 @@
 #include "ActivityScene.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
+#include "ScenePicture.h"
 #include "SceneSwitch.h"
 #include "demoClass.h"
 
@@ -148,39 +149,17 @@ void SettingPanel::Sound() {
     }
 }
 
-void SettingPanel::setButtonsVisible(bool visible) {
-    for (const ButtonRow& row : kButtons) (this->*row.item)->setVisible(visible);
-}
-
 // A picture of the scene as the player sees it, without the settings buttons
 // (and, where the scene says so, without its shelf and the activity bar).
 void SettingPanel::Share() {
     eng::AudioEngine::instance().playEffect(kButtonSound);
-    eng::Size win = eng::Director::getInstance()->getWinSize();
-    eng::TextureCache::instance().removeAllTextures();
-
-    eng::RenderTexture* picture = isIphone5 ? eng::RenderTexture::create(568, 320)
-                                            : eng::RenderTexture::create(int(win.width), int(win.height));
     eng::Node* scene = getParent();
-    if (picture && scene) {
-        if (isIphone5) picture->setPosition(284, 160);
-        else picture->setPosition(win.width / 2, win.height / 2);
-
-        std::vector<eng::Node*> hidden;
-        if (auto* activity = dynamic_cast<ActivityScene*>(scene)) hidden = activity->partsHiddenFromShare();
-        std::vector<bool> wasVisible;
-        for (eng::Node* n : hidden) wasVisible.push_back(n->isVisible());
-
-        setButtonsVisible(false);
-        for (eng::Node* n : hidden) n->setVisible(false);
-        picture->begin();
-        scene->visit();
-        picture->end();
-        setButtonsVisible(true);
-        for (size_t i = 0; i < hidden.size(); ++i) hidden[i]->setVisible(wasVisible[i]);
-
-        picture->saveToFile("Image_Save.png");
+    std::vector<eng::Node*> leftOut;
+    for (const ButtonRow& row : kButtons) leftOut.push_back(this->*row.item);
+    if (auto* activity = dynamic_cast<ActivityScene*>(scene)) {
+        for (eng::Node* n : activity->partsHiddenFromShare()) leftOut.push_back(n);
     }
+    saveScenePicture(scene, leftOut, "Image_Save.png");
     // The share sheet is asked for even when the picture could not be written.
     demoClass::Open_Share_Sheet();
 }

@@ -46,5 +46,4 @@ private:
 
     void showSoundPicture(const char* file);
     void setButtonsTouch(bool on);
-    void setButtonsVisible(bool visible);
 };
