@@ -29,33 +29,6 @@ constexpr const char* kSparkle = "4. sparkle for background.mp3";
 constexpr const char* kShareVoice = "share it to your mini world .mp3";
 constexpr const char* kTapSound = "put tap button.mp3";
 
-eng::Vec2 worldCentre(const eng::Node* node) {
-    const eng::Rect box = node->getBoundingBox();
-    const eng::Vec2 mid{box.getMidX(), box.getMidY()};
-    return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
-}
-
-eng::Image readPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    eng::Image img;
-    eng::decodePng(bytes.str(), img);
-    return img;
-}
-
-// The layer drawn into a w x h picture with `hidden` left out.
-eng::Image drawWithout(eng::Node* layer, const std::vector<eng::Node*>& hidden, int w, int h) {
-    std::vector<bool> was;
-    for (eng::Node* n : hidden) was.push_back(n->isVisible()), n->setVisible(false);
-    eng::RenderTexture* rt = eng::RenderTexture::create(w, h);
-    rt->begin();
-    layer->visit();
-    rt->end();
-    for (size_t i = 0; i < hidden.size(); ++i) hidden[i]->setVisible(was[i]);
-    return rt->newImage();
-}
-
 // The burst of `file` added last to `layer`.
 eng::ParticleSystem* newestBurst(eng::Node* layer, const std::string& file) {
     eng::ParticleSystem* newest = nullptr;
@@ -70,7 +43,6 @@ eng::ParticleSystem* newestBurst(eng::Node* layer, const std::string& file) {
 class CameraTest : public BareScene {
 protected:
     CameraView* view = nullptr;
-    unsigned long clockStart = 0;
 
     void boot(int w = 1024, int h = 768, bool draw = false) {
         BareScene::boot(w, h, draw);
@@ -81,25 +53,10 @@ protected:
     // Opens the photo booth; the curtain goes up at once and, unless told
     // otherwise, the test waits until touches count (7 s).
     CameraView* open(bool waitForTouch = true, bool liftCurtain = true) {
-        eng::Director::getInstance()->replaceScene(CameraView::scene());
-        h.frames(1);
-        clockStart = eng::Director::getInstance()->getTotalFrames();
-        view = dynamic_cast<CameraView*>(h.scene()->getChildren().at(0));
-        EXPECT_NE(view, nullptr);
-        auto* curtain = dynamic_cast<LoadingScreen*>(h.findByClass("LoadingScreen"));
-        EXPECT_NE(curtain, nullptr);
-        if (liftCurtain && curtain) tapAt(worldCentre(curtain->closeItem()));
+        view = openActivity<CameraView>(liftCurtain);
         if (waitForTouch) until(7.05);
         return view;
     }
-    // Runs frames until `t` seconds after the scene opened.
-    void until(double t) {
-        const long target = long(std::lround(t * 60));
-        const long done = long(eng::Director::getInstance()->getTotalFrames() - clockStart);
-        if (target > done) h.frames(int(target - done));
-    }
-
-    void tapAt(eng::Vec2 p) { h.tap(p.x, p.y); }
     void tapThumbnail(int k) { tapAt(worldCentre(view->thumbnail(k))); }
     void tapCamera() {
         const eng::Rect area = view->cameraArea();

@@ -37,12 +37,6 @@ int thankYouLinesPlayed() {
     return n;
 }
 
-eng::Vec2 worldCentre(const eng::Node* node) {
-    const eng::Rect box = node->getBoundingBox();
-    const eng::Vec2 mid{box.getMidX(), box.getMidY()};
-    return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
-}
-
 // The sound operation that came last of the effects named, -1 when none.
 long lastEventIndex(const std::string& op, const std::string& file = "") {
     const auto& all = eng::events::all();
@@ -58,34 +52,16 @@ long lastEventIndex(const std::string& op, const std::string& file = "") {
 class FoodTest : public BareScene {
 protected:
     FoodView* view = nullptr;
-    unsigned long clockStart = 0;
 
     // Opens the feeding scene (the wish state as the case set it), lifts the
     // curtain and, unless told otherwise, waits for the shelf to open.
     FoodView* open(bool waitForShelf = true) {
         If_from_LevelScreen = 1;
-        eng::Director::getInstance()->replaceScene(FoodView::scene());
-        h.frames(1);
-        startClock();
-        view = dynamic_cast<FoodView*>(h.scene()->getChildren().at(0));
-        EXPECT_NE(view, nullptr);
-        auto* curtain = dynamic_cast<LoadingScreen*>(h.findByClass("LoadingScreen"));
-        EXPECT_NE(curtain, nullptr);
-        if (curtain) tapAt(worldCentre(curtain->closeItem()));
+        view = openActivity<FoodView>();
         if (waitForShelf) until(2.1);
         return view;
     }
 
-    void startClock() { clockStart = eng::Director::getInstance()->getTotalFrames(); }
-    // Runs frames until `t` seconds after the clock started (the frame that
-    // started it counts as 0).
-    void until(double t) {
-        const long target = long(std::lround(t * 60));
-        const long done = long(eng::Director::getInstance()->getTotalFrames() - clockStart);
-        if (target > done) h.frames(int(target - done));
-    }
-
-    void tapAt(eng::Vec2 p) { h.tap(p.x, p.y); }
     void tapShelf(int n) { tapAt(worldCentre(view->shelfItem(n))); }
     void pickUp() { h.down(1, kOnTheFood.x, kOnTheFood.y); }
     void moveTo(eng::Vec2 p) { h.move(1, p.x, p.y); }

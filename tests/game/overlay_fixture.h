@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "GameGlobals.h"
 #include "HeadlessHost.h"
+#include "LoadingScreen.h"
 #include "engine/engine.h"
 
 namespace overlay_test {
@@ -27,9 +32,39 @@ public:
     int began = 0, ended = 0;
 };
 
+// The middle of a node's bounding box, in engine coordinates.
+inline eng::Vec2 worldCentre(const eng::Node* node) {
+    const eng::Rect box = node->getBoundingBox();
+    const eng::Vec2 mid{box.getMidX(), box.getMidY()};
+    return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
+}
+
+// A PNG file read back (empty when it is missing or broken).
+inline eng::Image readPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    eng::Image img;
+    eng::decodePng(bytes.str(), img);
+    return img;
+}
+
+// `layer` drawn into a w x h picture with `hidden` left out (each put back after).
+inline eng::Image drawWithout(eng::Node* layer, const std::vector<eng::Node*>& hidden, int w, int h) {
+    std::vector<bool> was;
+    for (eng::Node* n : hidden) was.push_back(n->isVisible()), n->setVisible(false);
+    eng::RenderTexture* rt = eng::RenderTexture::create(w, h);
+    rt->begin();
+    layer->visit();
+    rt->end();
+    for (size_t i = 0; i < hidden.size(); ++i) hidden[i]->setVisible(was[i]);
+    return rt->newImage();
+}
+
 class BareScene : public ::testing::Test {
 protected:
     host::HeadlessHost h;
+    unsigned long clockStart_ = 0;
 
     void boot(int width = 1024, int height = 768, bool draw = false) {
         host::BootOptions o;
@@ -50,6 +85,31 @@ protected:
         h.frames(1);
         return layer;
     }
+
+    // Opens activity T as its scene() builds it, runs the frame that swaps it
+    // in (the scene clock starts there) and, unless told otherwise, lifts its
+    // curtain. The new layer, or null (a failed expectation) when it is not there.
+    template <class T>
+    T* openActivity(bool liftCurtain = true) {
+        eng::Director::getInstance()->replaceScene(T::scene());
+        h.frames(1);
+        startClock();
+        T* layer = dynamic_cast<T*>(h.scene()->getChildren().at(0));
+        EXPECT_NE(layer, nullptr);
+        auto* curtain = dynamic_cast<LoadingScreen*>(h.findByClass("LoadingScreen"));
+        EXPECT_NE(curtain, nullptr);
+        if (liftCurtain && curtain) tapAt(worldCentre(curtain->closeItem()));
+        return layer;
+    }
+    // The scene clock: until(t) runs frames until t seconds after it started
+    // (the frame that started it counts as 0).
+    void startClock() { clockStart_ = eng::Director::getInstance()->getTotalFrames(); }
+    void until(double t) {
+        const long target = long(std::lround(t * 60));
+        const long done = long(eng::Director::getInstance()->getTotalFrames() - clockStart_);
+        if (target > done) h.frames(int(target - done));
+    }
+    void tapAt(eng::Vec2 p) { h.tap(p.x, p.y); }
 
     // Builds an overlay of type T on a fresh bare scene and runs one frame.
     template <class T>

@@ -18,27 +18,6 @@ using namespace overlay_test;
 
 namespace {
 
-eng::Image readPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    eng::Image img;
-    eng::decodePng(bytes.str(), img);
-    return img;
-}
-
-// The scene layer drawn as the share draws it, with `hidden` left out.
-eng::Image drawWithout(eng::Node* layer, const std::vector<eng::Node*>& hidden, int w, int h) {
-    std::vector<bool> was;
-    for (eng::Node* n : hidden) was.push_back(n->isVisible()), n->setVisible(false);
-    eng::RenderTexture* rt = eng::RenderTexture::create(w, h);
-    rt->begin();
-    layer->visit();
-    rt->end();
-    for (size_t i = 0; i < hidden.size(); ++i) hidden[i]->setVisible(was[i]);
-    return rt->newImage();
-}
-
 }  // namespace
 
 class ShareTest : public BareScene {

@@ -25,12 +25,6 @@ namespace {
 constexpr float kEps = 1e-3f;
 constexpr eng::Vec2 kParking{20000, 2000};
 
-eng::Vec2 worldCentre(const eng::Node* node) {
-    const eng::Rect box = node->getBoundingBox();
-    const eng::Vec2 mid{box.getMidX(), box.getMidY()};
-    return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
-}
-
 // The index in the event record of the last sound operation named (of the
 // file, when given); -1 when there is none.
 long lastSoundEvent(const std::string& op, const std::string& file = "") {
@@ -97,7 +91,6 @@ constexpr ToyHeart kToyHearts[] = {
 class ToyTest : public BareScene {
 protected:
     Phase4_ToyView* view = nullptr;
-    unsigned long clockStart = 0;
 
     // A food wish is pending: nothing of the room's is wished and no new
     // wish is drawn while a test runs.
@@ -116,27 +109,10 @@ protected:
     Phase4_ToyView* open(bool waitForTouch = true) {
         If_from_LevelScreen = 1;
         progress_bar = 50;
-        eng::Director::getInstance()->replaceScene(Phase4_ToyView::scene());
-        h.frames(1);
-        startClock();
-        view = dynamic_cast<Phase4_ToyView*>(h.scene()->getChildren().at(0));
-        EXPECT_NE(view, nullptr);
-        auto* curtain = dynamic_cast<LoadingScreen*>(h.findByClass("LoadingScreen"));
-        EXPECT_NE(curtain, nullptr);
-        if (curtain) tapAt(worldCentre(curtain->closeItem()));
+        view = openActivity<Phase4_ToyView>();
         if (waitForTouch) until(6.05);
         return view;
     }
-
-    void startClock() { clockStart = eng::Director::getInstance()->getTotalFrames(); }
-    // Runs frames until `t` seconds after the clock started.
-    void until(double t) {
-        const long target = long(std::lround(t * 60));
-        const long done = long(eng::Director::getInstance()->getTotalFrames() - clockStart);
-        if (target > done) h.frames(int(target - done));
-    }
-
-    void tapAt(eng::Vec2 p) { h.tap(p.x, p.y); }
     // The shelf item's own action, as a tap on it fires it.
     void setOut(int n) {
         view->set_Toy(view->shelfItem(n));
