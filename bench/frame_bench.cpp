@@ -11,10 +11,13 @@
 // Each is the median of several repetitions; a table of the ratios follows.
 //
 //   wb_bench [Google Benchmark options]
-//   wb_bench --callgrind-update SCENE FRAMES   (under valgrind --tool=callgrind
-//       --collect-atstart=no: instructions of FRAMES update-only frames)
+//   wb_bench --callgrind update|frame|floor SCENE FRAMES   (under valgrind
+//       --tool=callgrind --collect-atstart=no --instr-atstart=no: the
+//       instructions of FRAMES frames, machine-independent)
+//   wb_bench --compare SCENE    (a quick look by the wall clock)
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -198,8 +201,13 @@ void printTable(const TableReporter& t) {
     std::printf("\nlaunch to the title's first frame: %.1f ms\n", get("launch"));
 }
 
-// Instructions of update-only frames, for callgrind.
-int callgrindUpdate(const std::string& scene, int frames) {
+// Instructions of FRAMES frames of a scene, for callgrind: "update" (no
+// drawing), "frame" (drawn) or "floor" (the drawn frames' triangles replayed).
+int callgrindMeasure(const std::string& what, const std::string& scene, int frames) {
+    if (what != "update" && what != "frame" && what != "floor") {
+        std::cerr << "measure 'update', 'frame' or 'floor', not '" << what << "'\n";
+        return 2;
+    }
     for (const auto& s : bench::sceneStates()) {
         if (scene != s.name && scene != s.screenshot) continue;
         Stage stage(s.screenshot);
@@ -207,25 +215,61 @@ int callgrindUpdate(const std::string& scene, int frames) {
             std::cerr << stage.error << "\n";
             return 1;
         }
-        eng::Director::getInstance()->setRenderer(nullptr);
+        std::vector<bench::FrameRecord> recorded;
+        if (what == "update") eng::Director::getInstance()->setRenderer(nullptr);
+        if (what == "floor") recorded = bench::recordFrames(stage.host, frames);
         CALLGRIND_START_INSTRUMENTATION;
         CALLGRIND_TOGGLE_COLLECT;
-        stage.host.frames(frames);
+        if (what == "floor") {
+            for (const auto& f : recorded) bench::replay(f, *stage.surface);
+        } else {
+            stage.host.frames(frames);
+        }
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_STOP_INSTRUMENTATION;
-        std::cout << "ran " << frames << " update-only frames of " << s.name << "\n";
+        std::cout << what << ": " << frames << " frames of " << s.name << "\n";
         return 0;
     }
     std::cerr << "no scene '" << scene << "'; scenes:";
-    for (const auto& s : bench::sceneStates()) std::cerr << " '" << s.name << "'";
+    for (const auto& s : bench::sceneStates()) std::cerr << " '" << s.name << "' (" << s.screenshot << ")";
     std::cerr << "\n";
+    return 2;
+}
+
+// One scene's frames, then the same frames replayed twice, timed by the wall
+// clock: a quick look without the benchmark library.
+int compareOnce(const std::string& scene) {
+    for (const auto& s : bench::sceneStates()) {
+        if (scene != s.name && scene != s.screenshot) continue;
+        auto ms = [](auto from) {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+        };
+        double frame = 0;
+        {
+            Stage stage(s.screenshot);
+            const auto t = std::chrono::steady_clock::now();
+            stage.host.frames(kFrames);
+            frame = ms(t);
+        }
+        Stage stage(s.screenshot);
+        const auto frames = bench::recordFrames(stage.host, kFrames);
+        auto t = std::chrono::steady_clock::now();
+        for (const auto& f : frames) bench::replay(f, *stage.surface);
+        const double first = ms(t);
+        t = std::chrono::steady_clock::now();
+        for (const auto& f : frames) bench::replay(f, *stage.surface);
+        std::printf("%s: %d frames %.1f ms, replayed %.1f ms, again %.1f ms\n", s.name, kFrames, frame, first, ms(t));
+        return 0;
+    }
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--callgrind-update") == 0) return callgrindUpdate(argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--compare") == 0) return compareOnce(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--callgrind") == 0)
+        return callgrindMeasure(argv[2], argv[3], std::atoi(argv[4]));
 
     auto configure = [](benchmark::internal::Benchmark* b) {
         b->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
