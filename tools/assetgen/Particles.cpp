@@ -159,18 +159,18 @@ bool checkParticleOverride(const std::string& key, const std::string& value, std
     return false;
 }
 
-std::string particleDefinition(const ParticleSpec& spec) {
+std::string particleDefinition(const ParticleSpec& want) {
     std::vector<std::pair<std::string, std::string>> values = splitSettings(kDefaults);
     auto set = [&](const std::string& k, const std::string& v) {
         for (auto& kv : values)
             if (kv.first == k) kv.second = v;
     };
-    if (const Preset* p = findPreset(spec.preset))
+    if (const Preset* p = findPreset(want.preset))
         for (const auto& [k, v] : splitSettings(p->settings)) set(k, v);
-    for (const auto& [k, v] : spec.overrides) set(k, v);
+    for (const auto& [k, v] : want.overrides) set(k, v);
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-    out += "    <key>texture</key><string>" + xmlEscaped(spec.texture) + "</string>\n";
+    out += "    <key>texture</key><string>" + xmlEscaped(want.texture) + "</string>\n";
     for (const std::string& key : allKeys()) {
         if (key == "texture") continue;
         std::string value;

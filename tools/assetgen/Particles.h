@@ -19,6 +19,6 @@ std::string knownParticlePresetList();
 bool checkParticleOverride(const std::string& key, const std::string& value, std::string& why);
 
 // The whole plist text.
-std::string particleDefinition(const ParticleSpec& spec);
+std::string particleDefinition(const ParticleSpec& want);
 
 }  // namespace assetgen

@@ -18,8 +18,8 @@ int autoBorder(const Shape& s) {
     return std::clamp(std::min(s.box.w, s.box.h) / 30, 1, 4);
 }
 
-void paintLabelFor(eng::Image& img, const PictureSpec& spec) {
-    const Shape& m = spec.main;
+void paintLabelFor(eng::Image& img, const PictureSpec& want) {
+    const Shape& m = want.main;
     int cx = m.box.x + m.box.w / 2, cy = m.box.y + m.box.h / 2;
     int maxW = m.box.w - 4, maxH = m.box.h - 4;
     if (isRound(m.kind)) {
@@ -27,36 +27,36 @@ void paintLabelFor(eng::Image& img, const PictureSpec& spec) {
         maxH = m.box.h * 6 / 10;
     }
     if (m.kind == "none") {
-        cx = spec.width / 2;
-        cy = spec.height / 2;
-        maxW = spec.width - 4;
-        maxH = spec.height - 4;
+        cx = want.width / 2;
+        cy = want.height / 2;
+        maxW = want.width - 4;
+        maxH = want.height - 4;
     }
-    if (spec.hasLabelAt) {
-        cx = spec.labelX;
-        cy = spec.labelY;
-        maxW = 2 * std::min(cx, spec.width - cx) - 2;
-        maxH = 2 * std::min(cy, spec.height - cy) - 2;
+    if (want.hasLabelAt) {
+        cx = want.labelX;
+        cy = want.labelY;
+        maxW = 2 * std::min(cx, want.width - cx) - 2;
+        maxH = 2 * std::min(cy, want.height - cy) - 2;
     }
-    Colour ink = spec.hasInk ? spec.ink : (m.kind == "none" ? Colour{20, 20, 30, 255} : contrastingInk(m.colour));
+    Colour ink = want.hasInk ? want.ink : (m.kind == "none" ? Colour{20, 20, 30, 255} : contrastingInk(m.colour));
     // Big enough to read on a screenshot, small enough to leave the shape
     // visible. A label that does not fit even at the smallest size is left
     // off: tiny pictures (drops, eyeballs) are told apart by colour and place.
-    const int maxScale = spec.labelSize > 0 ? spec.labelSize : std::clamp(std::min(spec.width, spec.height) / 36, 1, 4);
-    paintLabel(img, spec.label, cx, cy, maxW * 9 / 10, maxH, maxScale, ink, spec.mirrorLabel);
+    const int maxScale = want.labelSize > 0 ? want.labelSize : std::clamp(std::min(want.width, want.height) / 36, 1, 4);
+    paintLabel(img, want.label, cx, cy, maxW * 9 / 10, maxH, maxScale, ink, want.mirrorLabel);
 }
 
 }  // namespace
 
-eng::Image renderPicture(const PictureSpec& spec) {
-    eng::Image img = blankImage(spec.width, spec.height);
-    if (spec.main.kind == "hidden") return img;  // a hit box: nothing to see
-    const Colour to = spec.hasTo ? spec.to : darker(spec.main.colour, 0.55f);
-    paintShapeWithRim(img, spec.main.kind, spec.main.box, spec.main.colour,
-                      spec.border >= 0 ? spec.border : autoBorder(spec.main), to);
-    for (const Shape& s : spec.extras)
+eng::Image renderPicture(const PictureSpec& want) {
+    eng::Image img = blankImage(want.width, want.height);
+    if (want.main.kind == "hidden") return img;  // a hit box: nothing to see
+    const Colour to = want.hasTo ? want.to : darker(want.main.colour, 0.55f);
+    paintShapeWithRim(img, want.main.kind, want.main.box, want.main.colour,
+                      want.border >= 0 ? want.border : autoBorder(want.main), to);
+    for (const Shape& s : want.extras)
         paintShapeWithRim(img, s.kind, s.box, s.colour, autoBorder(s), darker(s.colour, 0.55f));
-    paintLabelFor(img, spec);
+    paintLabelFor(img, want);
     return img;
 }
 

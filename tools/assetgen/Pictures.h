@@ -10,6 +10,6 @@ namespace assetgen {
 // by an older generator are made again.
 constexpr int kPictureVersion = 2;
 
-eng::Image renderPicture(const PictureSpec& spec);
+eng::Image renderPicture(const PictureSpec& want);
 
 }  // namespace assetgen

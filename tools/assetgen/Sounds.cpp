@@ -265,7 +265,7 @@ SoundResults makeSounds(const std::vector<SoundJob>& jobs, const std::string& ou
     for (size_t i = 0; i < jobs.size(); ++i) {
         const SoundJob& job = jobs[i];
         const std::string path = safePath(joinPath(outDir, job.name));
-        const bool voice = job.spec.kind == SoundSpec::Kind::Voice;
+        const bool voice = job.want.kind == SoundSpec::Kind::Voice;
         if (voice ? !tools.canSpeak() : !tools.canEncode()) {
             writeSilent(job.name, path);
             continue;
@@ -276,11 +276,11 @@ SoundResults makeSounds(const std::vector<SoundJob>& jobs, const std::string& ou
         p.tmpWav = safePath(joinPath(work, std::to_string(i) + ".wav"));
         p.tmpMp3 = safePath(joinPath(work, std::to_string(i) + ".mp3"));
         if (voice) {
-            std::string words = job.spec.param.empty() ? spokenText(job.name) : job.spec.param;
+            std::string words = job.want.param.empty() ? spokenText(job.name) : job.want.param;
             p.steps.push_back({tools.espeak, "-w", p.tmpWav, safeArgument(words)});
         } else {
-            std::string wav = job.spec.kind == SoundSpec::Kind::Music ? musicWav(std::stoi(job.spec.param))
-                                                                      : effectWav(job.spec.param);
+            std::string wav = job.want.kind == SoundSpec::Kind::Music ? musicWav(std::stoi(job.want.param))
+                                                                      : effectWav(job.want.param);
             if (!writeFileAtomically(p.tmpWav, wav)) {
                 writeSilent(job.name, path);
                 continue;

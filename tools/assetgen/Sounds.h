@@ -32,7 +32,7 @@ SoundTools findSoundTools();
 
 struct SoundJob {
     std::string name;
-    SoundSpec spec;
+    SoundSpec want;
 };
 
 struct SoundResults {

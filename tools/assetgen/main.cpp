@@ -211,7 +211,7 @@ private:
         for (const std::string& name : r.silent) {
             size_t i = hashOf(name);
             ++silent_;
-            if (toolsFor(sounds_[i].spec)) {
+            if (toolsFor(sounds_[i].want)) {
                 // The tools are there but failed on this one: keep the silent
                 // file, and try again next time.
                 warn("'" + name + "' could not be encoded; wrote a silent MP3 instead");
