@@ -5,8 +5,8 @@
 //                  the backend, no scene graph
 //   update/SCENE   the same frames with no drawing at all
 //   switch_warm/ACTIVITY, switch_cold/ACTIVITY
-//                  building and entering an activity scene (one frame drawn),
-//                  with the texture cache warm, then emptied first
+//                  building and entering an activity scene in one frame (not
+//                  drawn), with the texture cache warm, then emptied first
 //   launch         boot to the title screen's first frame
 // Each is the median of several repetitions; a table of the ratios follows.
 //
@@ -121,8 +121,9 @@ struct Activity {
 };
 constexpr Activity kActivities[] = {{"bath", 1}, {"dress-up", 2}, {"food", 3}, {"toys", 4}, {"photo", 5}};
 
-// Into the activity from another one, one frame drawn; cold: the picture and
-// skeleton caches are emptied first, so every picture is read and decoded.
+// Into the activity from another one: the new scene is built, swapped in and
+// entered in one frame (not drawn); cold: the picture and skeleton caches are
+// emptied first, so every picture is read and decoded again.
 void switchCost(benchmark::State& state, int code, bool cold) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -140,10 +141,15 @@ void switchCost(benchmark::State& state, int code, bool cold) {
             eng::TextureCache::instance().removeAllTextures();
             eng::clearSkeletonDataCache();
         }
+        // Building and entering; the drawing of its first frame is in frame/.
+        eng::Director* director = eng::Director::getInstance();
+        eng::Renderer* renderer = director->getRenderer();
+        director->setRenderer(nullptr);
         state.ResumeTiming();
         replaceWithActivity(code);
         stage->host.frames(1);
         state.PauseTiming();
+        director->setRenderer(renderer);
         if (stage->host.sceneClass().empty()) state.SkipWithError("no activity scene came");
         stage.reset();
         state.ResumeTiming();
@@ -194,7 +200,7 @@ void printTable(const TableReporter& t) {
         std::printf("%-30s %10.1f %10.1f %7.3f %10.1f %10.0f\n", s.name, frame, floor, floor > 0 ? frame / floor : 0,
                     update, tri == t.triangles.end() ? 0.0 : tri->second);
     }
-    std::printf("\nscene switch, one frame drawn (ms)\n%-12s %10s %10s\n", "activity", "warm", "cold");
+    std::printf("\nscene switch: build and enter in one frame, not drawn (ms)\n%-12s %10s %10s\n", "activity", "warm", "cold");
     for (const Activity& a : kActivities)
         std::printf("%-12s %10.2f %10.2f\n", a.name, get(std::string("switch_warm/") + a.name),
                     get(std::string("switch_cold/") + a.name));
