@@ -1,11 +1,29 @@
 #include "render/Texture2D.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/FileUtils.h"
 #include "base/Log.h"
 
 namespace eng {
 
-void (*Texture2D::destroyBackendHandle)(Texture2D*) = nullptr;
+namespace {
+std::vector<Texture2D::Listener*>& listeners() {
+    static std::vector<Texture2D::Listener*> all;
+    return all;
+}
+}  // namespace
+
+void Texture2D::addListener(Listener* listener) {
+    auto& all = listeners();
+    if (listener && std::find(all.begin(), all.end(), listener) == all.end()) all.push_back(listener);
+}
+
+void Texture2D::removeListener(Listener* listener) {
+    auto& all = listeners();
+    all.erase(std::remove(all.begin(), all.end(), listener), all.end());
+}
 
 Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
     auto* tex = new Texture2D();
@@ -16,7 +34,9 @@ Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
 }
 
 Texture2D::~Texture2D() {
-    if (backendHandle && destroyBackendHandle) destroyBackendHandle(this);
+    // A copy: a listener may remove itself while it hears of this texture.
+    auto all = listeners();
+    for (Listener* listener : all) listener->textureDestroyed(this);
 }
 
 TextureCache& TextureCache::instance() {

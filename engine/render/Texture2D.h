@@ -1,5 +1,6 @@
-// A picture ready to draw. Holds its pixels; the backend makes its own
-// copy (an SDL texture) on first use and drops it when the context is lost.
+// A picture ready to draw. Holds its pixels; each backend makes its own copy
+// (a GL texture, a software image) on first use, keyed by the Texture2D, and
+// drops it when the context is lost or when the Texture2D dies.
 #pragma once
 
 #include <string>
@@ -21,11 +22,18 @@ public:
     int pixelsHigh() const { return image_.height; }
     const std::string& name() const { return name_; }
 
-    // Backend-owned handle (an SDL_Texture*), null until first drawn.
-    void* backendHandle = nullptr;
-    void* backendOwner = nullptr;  // the renderer that made the handle
-    // Called when the texture dies so the backend frees its handle.
-    static void (*destroyBackendHandle)(Texture2D*);
+    // Backends that keep a copy of a picture hear when its Texture2D dies, so
+    // they free that copy. Several backends may be alive at once (tests draw
+    // the same scene through two), so each one registers for itself.
+    class Listener {
+    public:
+        virtual void textureDestroyed(Texture2D* texture) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    static void addListener(Listener* listener);
+    static void removeListener(Listener* listener);
     ~Texture2D() override;
 
     // Pixel data changed (render textures): the backend uploads it again.

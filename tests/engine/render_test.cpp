@@ -380,11 +380,9 @@ TEST_F(SdlRendererTest, TexturesComeBackAfterTheContextIsLost) {
     scene->addChild(s);
     frame();
     ASSERT_EQ(r.textureCount(), 1u);
-    EXPECT_NE(s->getTexture()->backendHandle, nullptr);
 
     dir()->restoreAfterContextLoss();
     EXPECT_EQ(r.textureCount(), 0u);
-    EXPECT_EQ(s->getTexture()->backendHandle, nullptr);
     frame();
     EXPECT_EQ(r.textureCount(), 1u);
     EXPECT_EQ(hex(screen().pixel(32, 32)), hex(rgba(0, 0, 250)));

@@ -36,10 +36,11 @@ bool upload(SDL_Texture* sdlTex, const Image& img) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SDL_Window* window, SDL_Surface* surface)
     : sdl_(sdl), window_(window), surface_(surface) {
-    Texture2D::destroyBackendHandle = &SdlRenderer::destroyHandle;
+    Texture2D::addListener(this);
 }
 
 SdlRenderer::~SdlRenderer() {
+    Texture2D::removeListener(this);
     invalidateTextures();
     if (targetTexture_) SDL_DestroyTexture(targetTexture_);
     SDL_DestroyRenderer(sdl_);
@@ -133,39 +134,32 @@ SdlRenderer::Mapping SdlRenderer::currentMapping() const {
 
 // --- textures ----------------------------------------------------------------
 
-void SdlRenderer::destroyHandle(Texture2D* tex) {
-    if (tex->backendOwner)
-        static_cast<SdlRenderer*>(tex->backendOwner)->forget(tex);
-}
-
 void SdlRenderer::forget(Texture2D* tex) {
-    if (tex->backendHandle) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->backendHandle));
-    tex->backendHandle = nullptr;
-    tex->backendOwner = nullptr;
-    uploaded_.erase(tex);
+    auto found = uploaded_.find(tex);
+    if (found == uploaded_.end()) return;
+    SDL_DestroyTexture(found->second.handle);
+    uploaded_.erase(found);
 }
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* tex) {
     const Image& img = tex->image();
     if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return nullptr;
 
-    // A handle made by another renderer is no use here.
-    if (tex->backendHandle && tex->backendOwner != this) destroyHandle(tex);
-
-    auto* sdlTex = static_cast<SDL_Texture*>(tex->backendHandle);
-    if (sdlTex) {
-        auto seen = uploaded_.find(tex);
-        if (seen != uploaded_.end() && seen->second == tex->version) return sdlTex;
+    auto found = uploaded_.find(tex);
+    if (found != uploaded_.end()) {
+        Uploaded& up = found->second;
+        if (up.version == tex->version) return up.handle;
         int w = 0, h = 0;
-        SDL_QueryTexture(sdlTex, nullptr, nullptr, &w, &h);
-        if (w == img.width && h == img.height && upload(sdlTex, img)) {
-            uploaded_[tex] = tex->version;
-            return sdlTex;
+        SDL_QueryTexture(up.handle, nullptr, nullptr, &w, &h);
+        if (w == img.width && h == img.height && upload(up.handle, img)) {
+            up.version = tex->version;
+            return up.handle;
         }
         forget(tex);  // the picture changed size: make a new texture
     }
 
-    sdlTex = SDL_CreateTexture(sdl_, kBackendFormat, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    SDL_Texture* sdlTex =
+        SDL_CreateTexture(sdl_, kBackendFormat, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!sdlTex || !upload(sdlTex, img)) {
         if (sdlTex) SDL_DestroyTexture(sdlTex);
         logOnce("texture:" + tex->name(), "renderer: cannot make a %dx%d texture for %s: %s", img.width,
@@ -173,18 +167,12 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* tex) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
-    tex->backendHandle = sdlTex;
-    tex->backendOwner = this;
-    uploaded_[tex] = tex->version;
+    uploaded_[tex] = Uploaded{sdlTex, tex->version};
     return sdlTex;
 }
 
 void SdlRenderer::invalidateTextures() {
-    for (auto& [tex, version] : uploaded_) {
-        if (tex->backendHandle) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->backendHandle));
-        tex->backendHandle = nullptr;
-        tex->backendOwner = nullptr;
-    }
+    for (auto& [tex, up] : uploaded_) SDL_DestroyTexture(up.handle);
     uploaded_.clear();
     if (targetTexture_ && !target_) {
         SDL_DestroyTexture(targetTexture_);

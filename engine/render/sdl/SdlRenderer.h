@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/Renderer.h"
+#include "render/Texture2D.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -32,7 +33,7 @@ std::unique_ptr<SdlRenderer> createWindowRenderer(SDL_Window* window, bool vsync
 // A software renderer on an off-screen surface of width x height pixels.
 std::unique_ptr<SdlRenderer> createSurfaceRenderer(int width, int height);
 
-class SdlRenderer : public Renderer {
+class SdlRenderer : public Renderer, private Texture2D::Listener {
 public:
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -75,7 +76,11 @@ private:
     SDL_Surface* surface_;  // owned when off-screen
     long triangles_ = 0;
 
-    std::unordered_map<Texture2D*, int> uploaded_;  // textures made here -> version uploaded
+    struct Uploaded {
+        SDL_Texture* handle;
+        int version;  // Texture2D::version when it was uploaded
+    };
+    std::unordered_map<Texture2D*, Uploaded> uploaded_;  // textures made here
 
     RenderTexture* target_ = nullptr;
     SDL_Texture* targetTexture_ = nullptr;  // reused while the size stays the same
@@ -91,7 +96,7 @@ private:
     SDL_Texture* textureFor(Texture2D* tex);
     void forget(Texture2D* tex);
     void applyClip();
-    static void destroyHandle(Texture2D* tex);
+    void textureDestroyed(Texture2D* tex) override { forget(tex); }
 };
 
 }  // namespace eng
