@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;
 
-std::string defaultAssetDir() { return WB_DEFAULT_ASSET_DIR; }
-
 struct HeadlessHost::Impl {
     BootOptions opts;
     std::unique_ptr<eng::SdlRenderer> surface;   // the off-screen software surface
@@ -87,14 +85,9 @@ void HeadlessHost::boot(const BootOptions& opts) {
         }
     }
 
-    GameBootConfig config;
-    config.surfaceWidth = opts.surfaceWidth;
-    config.surfaceHeight = opts.surfaceHeight;
-    config.seed = opts.seed;
-    config.assetDir = opts.assets.empty() ? defaultAssetDir() : opts.assets;
-    config.writableDir = impl_->writable;
-    config.renderer = renderer;
-    bootGame(std::move(config));
+    GameOptions game = opts;
+    game.writable = impl_->writable;
+    bootGame(game, renderer);
     impl_->booted = true;
 }
 
