@@ -470,3 +470,25 @@ TEST_F(Gles2RendererTest, AfterALostContextEverythingIsMadeAgainAndTheSamePictur
     EXPECT_EQ(hex(after.pixel(28, 32)), hex(rgba(0, 0, 250)));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(Gles2RendererTest, ASurfaceOfANewSizeIsDrawnAndReadWhole) {
+    // A phone turned or a page resized: the host's surface shrinks to 40 x 30.
+    Gles2Renderer& r = useGlOneToOne(64, 48);
+    const Corners whole = box(0, 0, 64, 48), corner = box(0, 0, 8, 6);
+    for (const auto& [w, h] : {std::pair{64, 48}, std::pair{40, 30}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        GLView::sharedOpenGLView()->setFrameSize(float(w), float(h));
+        r.setSurfaceSize(w, h);
+        r.beginFrame();
+        drawQuad(r, nullptr, whole.p, 0, 0, 1, 1, Color4B{255, 0, 0, 255});
+        drawQuad(r, nullptr, corner.p, 0, 0, 1, 1, Color4B{0, 0, 255, 255});  // the design's bottom-left
+        Image img = glScreen();
+        r.endFrame();
+        ASSERT_EQ(img.width, w);
+        ASSERT_EQ(img.height, h);
+        EXPECT_EQ(hex(img.pixel(w - 1, 0)), hex(rgba(255, 0, 0)));
+        EXPECT_EQ(hex(img.pixel(w / 2, h / 2)), hex(rgba(255, 0, 0)));
+        EXPECT_EQ(hex(img.pixel(1, h - 1)), hex(rgba(0, 0, 255)));  // fitted: 8 x 6 points
+        EXPECT_EQ(hex(img.pixel(w * 8 / 64 + 1, h - 1)), hex(rgba(255, 0, 0)));
+    }
+}

@@ -1,5 +1,6 @@
 // `whiskerbloom --headless --renderer gl` draws the title in an off-screen
-// GL context, and its screenshot matches the software renderer's.
+// GL context, its screenshot matches the software renderer's, and a surface
+// made again (a lost context) draws the same picture.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,7 @@ eng::Image loadPng(const std::string& path) {
 class HeadlessGlTest : public picturetest::PictureTest {};
 
 TEST_F(HeadlessGlTest, TheTitleScreenshotMatchesTheSoftwareOne) {
-    writeFile("title.txt", "wait 1\nscreenshot title.png\n");
+    writeFile("title.txt", "wait 1\nscreenshot title.png\nsurface\nscreenshot again.png\n");
     eng::Image shots[2];
     const char* renderers[2] = {"software", "gl"};
     for (int i = 0; i < 2; ++i) {
@@ -60,6 +61,7 @@ TEST_F(HeadlessGlTest, TheTitleScreenshotMatchesTheSoftwareOne) {
         shots[i] = loadPng(out + "/title.png");
         ASSERT_EQ(shots[i].width, 1024);
         ASSERT_EQ(shots[i].height, 768);
+        EXPECT_EQ(loadPng(out + "/again.png").rgba, shots[i].rgba);  // everything uploaded again
     }
     const eng::Image &soft = shots[0], &gl = shots[1];
 
