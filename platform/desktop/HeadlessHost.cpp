@@ -91,7 +91,8 @@ void HeadlessHost::boot(const BootOptions& opts) {
         impl_->surface =
             makeHeadlessSurface(opts.renderer, opts.surfaceWidth, opts.surfaceHeight, impl_->surfaceError);
         renderer = impl_->surface.renderer.get();
-        if (!renderer) eng::log("headless: no %s renderer: %s", rendererKindName(opts.renderer), impl_->surfaceError.c_str());
+        if (!renderer)
+            eng::log("headless: no %s renderer: %s", rendererKindName(opts.renderer), impl_->surfaceError.c_str());
         if (renderer && !opts.drawEveryFrame) {
             impl_->onDemand = std::make_unique<OnDemandRenderer>(*renderer);
             renderer = impl_->onDemand.get();
