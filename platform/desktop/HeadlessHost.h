@@ -53,6 +53,9 @@ public:
     // ScaleMyView); false for any other name.
     bool hostCallback(const std::string& name);
 
+    // Why the surface has no renderer although drawing was asked for ("" when it has one).
+    const std::string& surfaceError() const;
+
     // Writes a PNG of the current frame; false on failure.
     bool screenshot(const std::string& path);
     nlohmann::json dump() const;
