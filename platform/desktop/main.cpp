@@ -20,5 +20,7 @@ int main(int argc, char** argv) {
         std::cout << host::usageText();
         return 0;
     }
-    return options.headless ? host::runHeadless(options, std::cout, std::cerr) : host::runWindow(options, std::cerr);
+    // A script or a monkey run is a headless run: in a window it would be ignored.
+    const bool headless = options.headless || !options.script.empty() || options.monkey > 0;
+    return headless ? host::runHeadless(options, std::cout, std::cerr) : host::runWindow(options, std::cerr);
 }
