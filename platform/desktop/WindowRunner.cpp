@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 #include "GameBoot.h"
 #include "HeadlessHost.h"
@@ -19,6 +20,26 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr double kMaxCatchUp = 0.25;  // after a stall, drop time rather than race
 
+// SDL falls back to drivers that open no visible window (offscreen, dummy,
+// evdev, a console's KMSDRM) when the display does not answer; the game would
+// then run unseen and never end. Only these drivers show a window.
+constexpr const char* kWindowDrivers[] = {"x11", "wayland", "cocoa", "windows", "winrt", "uikit", "android"};
+
+bool showsWindows(const char* driver) {
+    if (!driver) return false;
+    for (const char* name : kWindowDrivers)
+        if (std::string_view(driver) == name) return true;
+    return false;
+}
+
+std::string displayDescription() {
+    auto show = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(name) + (value && *value ? "=" + std::string(value) : " unset");
+    };
+    return show("DISPLAY") + ", " + show("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 std::string defaultWindowWritableDir() {
@@ -31,9 +52,16 @@ std::string defaultWindowWritableDir() {
 
 int runWindow(const CommandLine& options, std::ostream& err) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        err << "cannot start SDL video: " << SDL_GetError()
-            << "\n(no display? run `whiskerbloom --headless` instead)\n";
-        return 1;
+        err << "no window: SDL's video did not start (" << SDL_GetError() << "; " << displayDescription()
+            << "); run whiskerbloom --headless instead\n";
+        return kNoWindowStatus;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !showsWindows(driver)) {
+        err << "no window: the display does not answer and SDL fell back to its '" << (driver ? driver : "?")
+            << "' video driver, which shows nothing (" << displayDescription()
+            << "); run whiskerbloom --headless instead\n";
+        SDL_Quit();
+        return kNoWindowStatus;
     }
     SDL_Window* window = SDL_CreateWindow("Whiskerbloom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.surfaceWidth, options.surfaceHeight, SDL_WINDOW_SHOWN);
