@@ -4,6 +4,7 @@
 #   ensure_packages            the build's packages, plus the optional voices
 wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev libpng-dev
   nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
+wb_required_packages+=" libpixman-1-dev"  # the software renderer (engine/render/software)
 # Without these the placeholder art has silent sounds instead of spoken ones.
 wb_optional_packages="espeak-ng lame"
 

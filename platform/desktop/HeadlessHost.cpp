@@ -12,7 +12,7 @@
 #include "StateDump.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 #ifndef WB_DEFAULT_ASSET_DIR
 #define WB_DEFAULT_ASSET_DIR "assets"
@@ -26,9 +26,16 @@ constexpr float kFrame = 1.0f / 60;
 
 std::string defaultAssetDir() { return WB_DEFAULT_ASSET_DIR; }
 
+namespace {
+// The renderer of the off-screen surface.
+std::unique_ptr<eng::Renderer> makeSurfaceRenderer(const BootOptions& opts) {
+    return eng::createSoftwareRenderer(opts.surfaceWidth, opts.surfaceHeight);
+}
+}  // namespace
+
 struct HeadlessHost::Impl {
     BootOptions opts;
-    std::unique_ptr<eng::SdlRenderer> surface;   // the off-screen software surface
+    std::unique_ptr<eng::Renderer> surface;      // the off-screen surface
     std::unique_ptr<OnDemandRenderer> onDemand;  // in front of it unless every frame draws
     std::string writable;
     bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
@@ -79,7 +86,7 @@ void HeadlessHost::boot(const BootOptions& opts) {
     }
     eng::Renderer* renderer = nullptr;
     if (opts.draw) {
-        impl_->surface = eng::createSurfaceRenderer(opts.surfaceWidth, opts.surfaceHeight);
+        impl_->surface = makeSurfaceRenderer(opts);
         renderer = impl_->surface.get();
         if (renderer && !opts.drawEveryFrame) {
             impl_->onDemand = std::make_unique<OnDemandRenderer>(*impl_->surface);
@@ -202,7 +209,7 @@ bool HeadlessHost::hostCallback(const std::string& name) {
 }
 
 bool HeadlessHost::screenshot(const std::string& path) {
-    eng::SdlRenderer* surface = impl_->surface.get();
+    eng::Renderer* surface = impl_->surface.get();
     if (!surface) return false;
     // The off-screen surface keeps its pixels after the frame ends.
     if (impl_->onDemand) impl_->onDemand->setDrawing(true);
