@@ -11,7 +11,7 @@
 #include "HeadlessHost.h"
 #include "WindowInput.h"
 #include "engine/audio/sdl/MixerAudioBackend.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 namespace host {
 
@@ -38,6 +38,31 @@ std::string displayDescription() {
         return std::string(name) + (value && *value ? "=" + std::string(value) : " unset");
     };
     return show("DISPLAY") + ", " + show("WAYLAND_DISPLAY");
+}
+
+// The software renderer drawing the window: each finished frame is copied
+// onto the window's surface (SDL converts to its pixel format).
+std::unique_ptr<eng::SoftwareRenderer> makeSoftwareWindowRenderer(SDL_Window* window, std::ostream& err) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    if (!screen) {
+        err << "cannot draw into the window: " << SDL_GetError() << "\n";
+        return nullptr;
+    }
+    auto renderer = eng::createSoftwareRenderer(screen->w, screen->h);
+    if (!renderer) {
+        err << "cannot make a " << screen->w << "x" << screen->h << " picture for the window\n";
+        return nullptr;
+    }
+    renderer->setPresenter([window](const eng::SoftwareRenderer& frame) {
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (!target || target->w != frame.width() || target->h != frame.height()) return;
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        SDL_ConvertPixels(frame.width(), frame.height(), SDL_PIXELFORMAT_ARGB8888, frame.pixels(), frame.stride(),
+                          target->format->format, target->pixels, target->pitch);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        SDL_UpdateWindowSurface(window);
+    });
+    return renderer;
 }
 
 }  // namespace
@@ -71,9 +96,8 @@ int runWindow(const CommandLine& options, std::ostream& err) {
         SDL_Quit();
         return 1;
     }
-    std::unique_ptr<eng::SdlRenderer> renderer = eng::createWindowRenderer(window);
+    std::unique_ptr<eng::SoftwareRenderer> renderer = makeSoftwareWindowRenderer(window, err);
     if (!renderer) {
-        err << "cannot draw into the window: " << SDL_GetError() << "\n";
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
