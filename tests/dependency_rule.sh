@@ -5,7 +5,7 @@
 #  - the engine core (everything in engine/ outside its backends) includes only
 #    the standard library, nlohmann-json and pugixml, and never a backend or a
 #    game header;
-#  - SDL2, SDL2_mixer, libpng and JNI live only in the backends
+#  - SDL2, SDL2_mixer, the PNG codec (stb) and JNI live only in the backends
 #    (engine/render/sdl, engine/render/png, engine/audio/sdl) and platform/.
 #
 #   tests/dependency_rule.sh [REPOSITORY]     (default: the folder above this script)
