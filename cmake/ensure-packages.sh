@@ -3,7 +3,7 @@
 # apt-get install -y); anyone else is told which packages to install.
 #   ensure_packages            the build's packages, plus the optional voices
 wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
+  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
 wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platform's build
 # Without these the placeholder art has silent sounds instead of spoken ones.
 wb_optional_packages="espeak-ng lame"
@@ -59,8 +59,10 @@ ensure_packages() {
 }
 
 # Configures a preset once; later runs let Ninja re-run CMake when it must.
+# pugixml's source is fetched first (cmake/fetch-pugixml-source.sh).
 configure_preset() {
     local preset=$1
+    bash cmake/fetch-pugixml-source.sh || exit 1
     if [[ ! -f build/$preset/build.ninja ]]; then
         cmake --preset "$preset" || { echo "error: configuring '$preset' failed" >&2; exit 1; }
     fi
