@@ -14,6 +14,13 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, 
 constexpr uint64_t kDeflateBestRatio = 1032;
 // A chunk is its length, type, data and checksum.
 constexpr size_t kChunkFrame = 12;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A fuzzer's mutations almost never keep a checksum right: its build skips
+// them, so that it explores the decoder behind them.
+constexpr bool kCheckChecksums = false;
+#else
+constexpr bool kCheckChecksums = true;
+#endif
 
 constexpr std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> table{};
@@ -66,7 +73,7 @@ std::string readPngHeader(const std::string& data, PngHeader& header) {
         return "not a PNG";
     if (data.size() < kPngHeaderBytes) return "cut short in its header";
     if (be32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0) return "no header first";
-    if (crc32(p + 12, 17) != be32(p + 29)) return "header checksum fails";
+    if (kCheckChecksums && crc32(p + 12, 17) != be32(p + 29)) return "header checksum fails";
     header.width = be32(p + 16);
     header.height = be32(p + 20);
     header.depth = p[24];
@@ -108,7 +115,8 @@ std::string checkPngFile(const std::string& bytes) {
         if (bytes.size() - at < kChunkFrame) return "cut short before its end";
         const uint32_t length = be32(p + at);
         if (length > bytes.size() - at - kChunkFrame) return "cut short in a chunk";
-        if (crc32(p + at + 4, size_t(length) + 4) != be32(p + at + 8 + length)) return "a chunk's checksum fails";
+        if (kCheckChecksums && crc32(p + at + 4, size_t(length) + 4) != be32(p + at + 8 + length))
+            return "a chunk's checksum fails";
         const unsigned char* type = p + at + 4;
         if (std::memcmp(type, "IDAT", 4) == 0) compressed += length;
         at += kChunkFrame + length;
