@@ -51,22 +51,11 @@ int runWindow(const CommandLine& options, std::ostream& err) {
         return 1;
     }
 
-    std::string writable = options.writable.empty() ? defaultWindowWritableDir() : options.writable;
-    if (writable.empty()) writable = makeTempDir("whiskerbloom");
-    const std::string assets = options.assets.empty() ? defaultAssetDir() : options.assets;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(assets, ec))
-        err << "warning: the asset folder '" << assets << "' does not exist: pictures and sounds will be missing\n";
-
-    GameBootConfig config;
-    config.surfaceWidth = options.surfaceWidth;
-    config.surfaceHeight = options.surfaceHeight;
-    config.seed = options.seed;
-    config.assetDir = assets;
-    config.writableDir = writable;
-    config.audio = eng::makeMixerAudioBackend();
-    config.renderer = renderer.get();
-    bootGame(std::move(config));
+    GameOptions game = options;
+    if (game.writable.empty()) game.writable = defaultWindowWritableDir();
+    if (game.writable.empty()) game.writable = makeTempDir("whiskerbloom");
+    checkAssetDir(game, err);
+    bootGame(game, renderer.get(), eng::makeMixerAudioBackend());
 
     WindowInput input(options.surfaceWidth, options.surfaceHeight);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
