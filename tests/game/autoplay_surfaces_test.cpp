@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <stdlib.h>
 
 #include "Autoplay.h"
 #include "HeadlessHost.h"
@@ -40,10 +43,12 @@ std::string surfaceName(const ::testing::TestParamInfo<Surface>& info) {
     return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
 }
 
+// A folder of this run's own: two checkouts testing at once must not share one.
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("wb-autoplay-" + name);
-    fs::remove_all(dir);
-    return dir;
+    std::string pattern = (fs::temp_directory_path() / ("wb-autoplay-" + name + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return mkdtemp(buffer.data()) ? fs::path(buffer.data()) : fs::path();
 }
 
 class AutoplayOnSurface : public ::testing::TestWithParam<Surface> {};
@@ -64,6 +69,7 @@ TEST_P(AutoplayOnSurface, EveryScreenshotShowsTheSceneItsLabelNames) {
     boot.surfaceHeight = s.h;
     host.boot(boot);
     const fs::path out = freshDir(std::to_string(s.w) + "x" + std::to_string(s.h));
+    ASSERT_FALSE(out.empty());
     host::ScriptRunner runner(host, out.string());
 
     int screenshots = 0;
