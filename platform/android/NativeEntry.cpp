@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "HostAudioBackend.h"
 #include "JavaNames.h"
 #include "JniHelper.h"
 #include "engine/engine.h"
@@ -63,6 +64,15 @@ struct TouchBatch {
 
 eng::GLView* view() { return eng::GLView::sharedOpenGLView(); }
 
+// The host's player takes the engine's sound on the render thread's first
+// surface, before the launch plays the title's music.
+void useHostAudio() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    eng::AudioEngine::instance().setBackend(makeHostAudioBackend());
+}
+
 }  // namespace
 
 extern "C" {
@@ -77,6 +87,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 // drawing state on every later one.
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint width,
                                                                                jint height) {
+    useHostAudio();
     eng::hostSurfaceCreated(width, height, [] { return new AppDelegate; });
 }
 
@@ -123,12 +134,22 @@ JNIEXPORT jboolean JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeKey
     return JNI_TRUE;
 }
 
+// The game's background rule (frames stop, volumes to 0) runs first, then the
+// host's player holds every sound; coming back, the player lets them go and
+// the game's foreground rule sets the volumes. A repeated pause or resume
+// does nothing more.
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeOnPause(JNIEnv*, jclass) {
-    if (eng::Application* app = eng::Application::sharedApplication()) app->enterBackground();
+    eng::Application* app = eng::Application::sharedApplication();
+    if (!app || app->isInBackground()) return;
+    app->enterBackground();
+    eng::AudioEngine::instance().pauseAll();
 }
 
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeOnResume(JNIEnv*, jclass) {
-    if (eng::Application* app = eng::Application::sharedApplication()) app->enterForeground();
+    eng::Application* app = eng::Application::sharedApplication();
+    if (!app || !app->isInBackground()) return;
+    eng::AudioEngine::instance().resumeAll();
+    app->enterForeground();
 }
 
 // Where the game reads its assets and writes its files (before the first surface).
