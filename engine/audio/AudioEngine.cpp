@@ -120,6 +120,32 @@ void AudioEngine::setEffectsVolume(float v) {
     backend().setEffectsVolume(effectsVolume_);
 }
 
+void AudioEngine::preloadEffect(const std::string& file) {
+    recordSound("preloadEffect", {{"file", file}});
+    std::string path = resolve(file);
+    if (!path.empty()) backend().preloadEffect(path);
+}
+
+void AudioEngine::pauseEffect(unsigned id) {
+    recordSound("pauseEffect", {{"id", id}});
+    backend().pauseEffect(id);
+}
+
+void AudioEngine::resumeEffect(unsigned id) {
+    recordSound("resumeEffect", {{"id", id}});
+    backend().resumeEffect(id);
+}
+
+void AudioEngine::pauseAll() {
+    recordSound("pauseAll", nlohmann::json::object());
+    backend().pauseAll();
+}
+
+void AudioEngine::resumeAll() {
+    recordSound("resumeAll", nlohmann::json::object());
+    backend().resumeAll();
+}
+
 void AudioEngine::reset() {
     AudioBackend& b = backend();
     b.stopAllEffects();

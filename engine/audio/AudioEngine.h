@@ -7,6 +7,8 @@
 //   {"op":"playEffect","file","loop","id"}  {"op":"stopEffect","id"}
 //   {"op":"stopAllEffects"}  {"op":"playMusic","file","loop"}  {"op":"stopMusic"}
 //   {"op":"musicVolume","value"}  {"op":"effectsVolume","value"}
+//   {"op":"preloadEffect","file"}  {"op":"pauseEffect","id"}  {"op":"resumeEffect","id"}
+//   {"op":"pauseAll"}  {"op":"resumeAll"}
 // A missing file plays nothing (logged once as "missing asset: NAME") and
 // still returns a fresh id. Volumes are clamped to 0..1.
 #pragma once
@@ -27,6 +29,14 @@ public:
     virtual void stopMusic() = 0;
     virtual void setMusicVolume(float v) = 0;
     virtual void setEffectsVolume(float v) = 0;
+    // Optional: backends that load ahead, pause, or hear the application go
+    // to the background (the Android host) override these; the others do
+    // nothing. preloadEffect is not called for a missing file.
+    virtual void preloadEffect(const std::string& path) {}
+    virtual void pauseEffect(unsigned id) {}
+    virtual void resumeEffect(unsigned id) {}
+    virtual void pauseAll() {}   // the application went to the background
+    virtual void resumeAll() {}  // ... and came back
     // Effects that have finished playing on their own (not looping), each
     // reported once; the engine forgets them. The recording backend ends a
     // one-shot effect after its length in simulated time.
@@ -47,6 +57,17 @@ public:
     void stopBackgroundMusic();
     void setBackgroundMusicVolume(float v);
     void setEffectsVolume(float v);
+    // Loads an effect ahead of its first play (backends that can).
+    void preloadEffect(const std::string& file);
+    // A paused effect stays in the playing list until it is stopped or,
+    // resumed, its length has passed.
+    void pauseEffect(unsigned id);
+    void resumeEffect(unsigned id);
+    // The application goes to and comes back from the background: every
+    // sound is held and let go by the backend. The game's own background
+    // rules (its volumes) are the delegate's, not these.
+    void pauseAll();
+    void resumeAll();
     float getBackgroundMusicVolume() const { return musicVolume_; }
     float getEffectsVolume() const { return effectsVolume_; }
 

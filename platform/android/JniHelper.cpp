@@ -1,5 +1,7 @@
 #include "JniHelper.h"
 
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/platform/JniSupport.h"
 
@@ -54,6 +56,45 @@ StaticMethod::StaticMethod(const char* className, const char* method, const char
 
 StaticMethod::~StaticMethod() {
     if (env_ && cls_) env_->DeleteLocalRef(cls_);
+}
+
+JNIEnv* CachedStaticMethod::resolve() {
+    if (state_ == State::Missing) return nullptr;
+    JNIEnv* e = jnihelper::env();
+    if (!e || state_ == State::Found) return e;
+    const std::string what = std::string(className_) + "." + method_ + signature_;
+    jclass local = e->FindClass(className_);
+    if (!local) {
+        e->ExceptionClear();
+        state_ = State::Missing;
+        eng::logOnce("JNI missing " + what, "JNI: class %s not found (%s does nothing)", className_, method_);
+        return nullptr;
+    }
+    id_ = e->GetStaticMethodID(local, method_, signature_);
+    if (!id_) {
+        e->ExceptionClear();
+        e->DeleteLocalRef(local);
+        state_ = State::Missing;
+        eng::logOnce("JNI missing " + what, "JNI: static method %s not found (it does nothing)", what.c_str());
+        return nullptr;
+    }
+    cls_ = static_cast<jclass>(e->NewGlobalRef(local));
+    e->DeleteLocalRef(local);
+    if (!cls_) {  // out of memory: try again on the next call
+        id_ = nullptr;
+        e->ExceptionClear();
+        return nullptr;
+    }
+    state_ = State::Found;
+    return e;
+}
+
+bool CachedStaticMethod::callVoid(const jvalue* args) {
+    JNIEnv* e = resolve();
+    if (!e) return false;
+    e->CallStaticVoidMethodA(cls_, id_, args);
+    clearException(e, method_);
+    return true;
 }
 
 void callStaticVoid(const char* className, const char* method) {

@@ -34,6 +34,28 @@ private:
     jmethodID id_ = nullptr;
 };
 
+// A static method looked up once and kept for the process (its class as a
+// global reference), for calls made many times a second. A missing class or
+// method is logged once; every later call finds it missing at no cost.
+class CachedStaticMethod {
+public:
+    CachedStaticMethod(const char* className, const char* method, const char* signature)
+        : className_(className), method_(method), signature_(signature) {}
+    // This thread's environment when the method exists, else null.
+    JNIEnv* resolve();
+    // Calls it with these arguments if it exists; a Java exception is
+    // cleared and logged. False when nothing was called.
+    bool callVoid(const jvalue* args);
+
+private:
+    const char* className_;
+    const char* method_;
+    const char* signature_;
+    enum class State { Unknown, Found, Missing } state_ = State::Unknown;
+    jclass cls_ = nullptr;  // global reference
+    jmethodID id_ = nullptr;
+};
+
 // Clears (and logs) a pending exception; true when there was one.
 bool clearException(JNIEnv* env, const char* where);
 

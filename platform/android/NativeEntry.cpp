@@ -4,16 +4,21 @@
 // EngineRenderer's natives drive the engine: the surface was created, one
 // frame, touches (surface pixels), keys, pause and resume, and where the
 // assets and the writable folder are.
+#include <EGL/egl.h>
 #include <jni.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
+#include "HostAudioBackend.h"
 #include "JavaNames.h"
 #include "JniHelper.h"
 #include "engine/engine.h"
 #include "engine/platform/JniSupport.h"
+#include "engine/render/gles2/Gles2Renderer.h"
 
 namespace {
 
@@ -63,20 +68,56 @@ struct TouchBatch {
 
 eng::GLView* view() { return eng::GLView::sharedOpenGLView(); }
 
+// The renderer draws in the context the host's render thread has current;
+// the library never makes one. It is made on the first surface with a
+// context and lives as long as the process (deleting it would touch GL
+// objects of a context that may be gone). A later surface only tells it the
+// size: hostSurfaceCreated then has it forget every GL object of the dead
+// context, and it makes them again on the next frame.
+void drawInHostContext(int width, int height) {
+    static eng::Gles2Renderer* renderer = nullptr;
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+        eng::logOnce("android: no GL context", "nativeInit: no OpenGL ES context is current: nothing is drawn");
+        return;
+    }
+    if (renderer) {
+        renderer->setSurfaceSize(width, height);
+        return;
+    }
+    renderer = new eng::Gles2Renderer(width, height);
+    eng::Director::getInstance()->setRenderer(renderer);
+}
+
+// The host's player takes the engine's sound on the render thread's first
+// surface, before the launch plays the title's music.
+void useHostAudio() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    eng::AudioEngine::instance().setBackend(makeHostAudioBackend());
+}
+
 }  // namespace
 
 extern "C" {
 
+// Every launch on a device plays differently: the game's random numbers are
+// seeded from the clock (the headless driver's fixed seed is for repeatable
+// runs).
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     eng::jni::setJavaVM(vm);
+    eng::seedRandom(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                             std::chrono::system_clock::now().time_since_epoch().count()));
     eng::setMessageBoxPresenter(presentMessageBox);
     return JNI_VERSION_1_4;
 }
 
-// The drawing surface exists (again): launch on the first one, restore the
-// drawing state on every later one.
+// The drawing surface exists (again), its OpenGL ES 2.0 context current:
+// launch on the first one, make every GL object again on every later one.
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeInit(JNIEnv*, jclass, jint width,
                                                                                jint height) {
+    useHostAudio();
+    drawInHostContext(width, height);
     eng::hostSurfaceCreated(width, height, [] { return new AppDelegate; });
 }
 
@@ -123,12 +164,22 @@ JNIEXPORT jboolean JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeKey
     return JNI_TRUE;
 }
 
+// The game's background rule (frames stop, volumes to 0) runs first, then the
+// host's player holds every sound; coming back, the player lets them go and
+// the game's foreground rule sets the volumes. A repeated pause or resume
+// does nothing more.
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeOnPause(JNIEnv*, jclass) {
-    if (eng::Application* app = eng::Application::sharedApplication()) app->enterBackground();
+    eng::Application* app = eng::Application::sharedApplication();
+    if (!app || app->isInBackground()) return;
+    app->enterBackground();
+    eng::AudioEngine::instance().pauseAll();
 }
 
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeOnResume(JNIEnv*, jclass) {
-    if (eng::Application* app = eng::Application::sharedApplication()) app->enterForeground();
+    eng::Application* app = eng::Application::sharedApplication();
+    if (!app || !app->isInBackground()) return;
+    eng::AudioEngine::instance().resumeAll();
+    app->enterForeground();
 }
 
 // Where the game reads its assets and writes its files (before the first surface).

@@ -127,4 +127,8 @@ JNIEXPORT jint JNICALL Java_org_whiskerbloom_test_BridgeHooks_foregroundNotifica
     return g_foreground;
 }
 
+JNIEXPORT void JNICALL Java_org_whiskerbloom_test_BridgeHooks_seedRandom(JNIEnv*, jclass, jint seed) {
+    eng::seedRandom(uint32_t(seed));
+}
+
 }  // extern "C"

@@ -41,6 +41,13 @@ struct SpyBackend : eng::AudioBackend {
     void stopMusic() override { calls->push_back("stopMusic"); }
     void setMusicVolume(float v) override { calls->push_back("musicVolume " + std::to_string(int(v * 100))); }
     void setEffectsVolume(float v) override { calls->push_back("effectsVolume " + std::to_string(int(v * 100))); }
+    void preloadEffect(const std::string& path) override {
+        calls->push_back("preload " + fs::path(path).filename().string());
+    }
+    void pauseEffect(unsigned id) override { calls->push_back("pause " + std::to_string(id)); }
+    void resumeEffect(unsigned id) override { calls->push_back("resume " + std::to_string(id)); }
+    void pauseAll() override { calls->push_back("pauseAll"); }
+    void resumeAll() override { calls->push_back("resumeAll"); }
     std::vector<unsigned> finishedEffects() override {
         std::vector<unsigned> done;
         done.swap(*finished);
@@ -175,6 +182,38 @@ TEST_F(AudioTest, TheBackendIsAskedWithFullPathsAndFinishedEffectsAreForgotten) 
     ASSERT_EQ(a.playingEffects().size(), 1u);  // pop.wav ended, gone.mp3 never played
     EXPECT_EQ(a.playingEffects()[0].file, "kitty's purr.wav");
     a.setBackend(nullptr);  // the spy's lists die with this test
+}
+
+// Preloading, pausing one effect and the application's pause reach the
+// backend and the record; a missing file is not preloaded.
+TEST_F(AudioTest, PreloadPauseAndTheApplicationsPauseReachTheBackend) {
+    std::vector<std::string> calls;
+    std::vector<unsigned> finished;
+    AudioEngine& a = AudioEngine::instance();
+    a.setBackend(std::make_unique<SpyBackend>(&calls, &finished));
+    calls.clear();
+    eng::events::clear();
+    a.preloadEffect("pop.wav");
+    a.preloadEffect("gone.mp3");
+    const unsigned purr = a.playEffect("kitty's purr.wav", true);
+    a.pauseEffect(purr);
+    ASSERT_EQ(a.playingEffects().size(), 1u);  // paused is not stopped
+    a.resumeEffect(purr);
+    a.pauseAll();
+    a.resumeAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"preload pop.wav", "play 1 kitty's purr.wav loop", "pause 1",
+                                               "resume 1", "pauseAll", "resumeAll"}));
+    const std::vector<json> want = {
+        {{"op", "preloadEffect"}, {"file", "pop.wav"}},
+        {{"op", "preloadEffect"}, {"file", "gone.mp3"}},
+        {{"op", "playEffect"}, {"file", "kitty's purr.wav"}, {"loop", true}, {"id", 1}},
+        {{"op", "pauseEffect"}, {"id", 1}},
+        {{"op", "resumeEffect"}, {"id", 1}},
+        {{"op", "pauseAll"}},
+        {{"op", "resumeAll"}},
+    };
+    EXPECT_EQ(soundEvents(), want);
+    a.setBackend(nullptr);
 }
 
 // Same calls, real mixer, on the dummy audio driver and on one that cannot

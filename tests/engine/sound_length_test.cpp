@@ -165,6 +165,34 @@ TEST_F(RecordingBackendTest, OneShotEffectsEndAfterTheirLengthLoopsPlayOn) {
     EXPECT_TRUE(playing().empty());
 }
 
+// A paused effect's time stands still: it ends its length after it started,
+// plus the time it spent paused.
+TEST_F(RecordingBackendTest, APausedEffectEndsLaterByThePause) {
+    AudioEngine& a = AudioEngine::instance();
+    const unsigned paused = a.playEffect("half.wav");
+    a.playEffect("half.wav");
+    eng::events::setTime(0.2);
+    a.pauseEffect(paused);
+    using V = std::vector<std::string>;
+    struct Step {
+        double t;
+        V playing;
+    };
+    const Step steps[] = {
+        {0.5, {"half.wav"}},   // the other one ended; the paused one stays
+        {30, {"half.wav"}},    // still paused
+    };
+    for (const Step& s : steps) {
+        eng::events::setTime(s.t);
+        EXPECT_EQ(playing(), s.playing) << "at " << s.t << " s";
+    }
+    a.resumeEffect(paused);  // 0.3 s were left
+    eng::events::setTime(30.29);
+    EXPECT_EQ(playing(), V{"half.wav"});
+    eng::events::setTime(30.3);
+    EXPECT_TRUE(playing().empty());
+}
+
 // Over a long stretch of one-shot sounds the list holds only the audible ones.
 TEST_F(RecordingBackendTest, ManyOneShotsLeaveABoundedList) {
     AudioEngine& a = AudioEngine::instance();

@@ -18,4 +18,6 @@ public final class BridgeHooks {
     public static native int countEvents(String kind, String field, String value);
     public static native void watchForeground();
     public static native int foregroundNotifications();
+    // The game's random numbers from this seed on (the headless driver's default is 1).
+    public static native void seedRandom(int seed);
 }

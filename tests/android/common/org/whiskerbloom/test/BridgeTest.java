@@ -58,6 +58,37 @@ public final class BridgeTest {
         System.out.println("bridge test passed (" + args[0] + " host), host saw " + HostLog.calls());
     }
 
+    // The title's music loops at 0.2 and its voice plays, from files of the
+    // asset folder. The sparse host's player has none of the methods: each
+    // is reported once, however often it is called, and nothing is heard.
+    private static void checkLaunchSounds(String assets) {
+        List<String> heard = AudioLog.calls();
+        if (full) {
+            List<String> wanted = List.of("playMusic Screen 1.mp3 true", "setMusicVolume 0.2",
+                                          "playEffect 1 whiskerbloom  false");
+            int at = 0;
+            for (String call : heard) {
+                if (at < wanted.size() && call.equals(wanted.get(at))) at++;
+            }
+            check(at == wanted.size(), "launch sounds in order " + wanted + ", heard " + heard);
+            check(!AudioLog.paths().isEmpty(), "the player was given paths");
+            for (String path : AudioLog.paths()) {
+                check(path.startsWith(assets + "/") && Files.isRegularFile(Path.of(path)),
+                      "a sound file of the asset folder: " + path);
+            }
+        } else {
+            checkEqual(List.of(), heard, "the sparse player hears nothing");
+        }
+    }
+
+    private static void checkMissingPlayerLoggedOnce() {
+        String missing = "JNI: static method org/whiskerbloom/engine/EngineAudio.playEffect"
+                         + "(ILjava/lang/String;Z)V not found (it does nothing)";
+        check(BridgeHooks.countEvents("sound", "op", "playEffect") > 1, "effects played more than once");
+        checkEqual(1, BridgeHooks.countEvents("log", "text", missing), "a missing player method logged once");
+        checkEqual(List.of(), AudioLog.calls(), "the sparse player hears nothing");
+    }
+
     private static void run(String assets, Path writable) throws Exception {
         EngineRenderer.nativeSetPaths(assets, writable.toString());
         BridgeHooks.watchForeground();
@@ -68,6 +99,7 @@ public final class BridgeTest {
         checkEqual("Main_Screen", BridgeHooks.sceneClass(), "scene after launch");
         checkEqual(1, BridgeHooks.countEvents("sound", "op", "playMusic"), "music started");
         checkEqual(0.2f, BridgeHooks.musicVolume(), "music volume at launch");
+        checkLaunchSounds(assets);
 
         // The surface again (context lost): same game, no restart.
         EngineRenderer.nativeInit(1024, 768);
@@ -97,15 +129,25 @@ public final class BridgeTest {
         frames(2);
         checkEqual("Main_Screen", BridgeHooks.sceneClass(), "scene after the selection's back key");
 
-        // Pause and resume.
+        // Pause and resume: the game's background rule silences the player
+        // before the host holds it; coming back, the host lets go first and
+        // the foreground rule sets the volumes. Repeats change nothing.
+        int heard = AudioLog.size();
+        EngineRenderer.nativeOnPause();
         EngineRenderer.nativeOnPause();
         check(!BridgeHooks.animating(), "frames stop in the background");
         checkEqual(0.0f, BridgeHooks.musicVolume(), "music in the background");
+        checkEqual(full ? List.of("setMusicVolume 0.0", "setEffectsVolume 0.0", "onPause") : List.of(),
+                   AudioLog.since(heard), "the player on pause");
         frames(5);
+        heard = AudioLog.size();
+        EngineRenderer.nativeOnResume();
         EngineRenderer.nativeOnResume();
         check(BridgeHooks.animating(), "frames run again");
         checkEqual(0.15f, BridgeHooks.musicVolume(), "music back in the foreground");
         checkEqual(1.0f, BridgeHooks.effectsVolume(), "effects back in the foreground");
+        checkEqual(full ? List.of("onResume", "setMusicVolume 0.15", "setEffectsVolume 1.0") : List.of(),
+                   AudioLog.since(heard), "the player on resume");
         frames(2);
 
         // The facade: three members reach the host, the others nothing.
@@ -147,5 +189,6 @@ public final class BridgeTest {
 
         frames(10);
         checkEqual("Main_Screen", BridgeHooks.sceneClass(), "the game runs on");
+        if (!full) checkMissingPlayerLoggedOnce();
     }
 }
