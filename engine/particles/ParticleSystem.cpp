@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@ using Definition = ParticleSystem::Definition;
 // Each particle is four vertices of one 16-bit-indexed batch; a file cannot
 // ask for more than that holds.
 constexpr int kMaxParticles = 10000;
+// Bounds of what a file may ask for (see README.md): far past any effect of
+// the game, short of rates and lives that make no sense on a screen.
+constexpr float kMaxEmissionRate = 10000;  // particles a second
+constexpr float kMaxLife = 3600;           // seconds
 constexpr float kPi = 3.14159265358979f;
 
 // --- the keys of a definition file, one row each ----------------------------
@@ -135,6 +140,33 @@ Color4F varied(Color4F base, Color4F var) {
                     base.b + var.b * randomMinus1To1(), base.a + var.a * randomMinus1To1()});
 }
 
+// Brings the rates and lives into their bounds; names the first value that
+// was outside them ("" when all were inside).
+std::string boundDefinition(Definition& d) {
+    struct Bound {
+        const char* name;
+        float& value;
+        float low, high;
+    };
+    const Bound bounds[] = {
+        {"emissionRate", d.emissionRate, 0, kMaxEmissionRate},
+        {"life", d.life, 0, kMaxLife},
+        {"lifeVar", d.lifeVar, 0, kMaxLife},
+    };
+    std::string outside;
+    for (const Bound& b : bounds) {
+        if (b.value >= b.low && b.value <= b.high) continue;
+        if (outside.empty()) {
+            char text[128];
+            std::snprintf(text, sizeof text, "%s %g outside %g..%g", b.name, double(b.value), double(b.low),
+                          double(b.high));
+            outside = text;
+        }
+        b.value = std::clamp(b.value, b.low, b.high);
+    }
+    return outside;
+}
+
 }  // namespace
 
 bool ParticleSystem::parseDefinition(const std::string& bytes, Definition& def) {
@@ -175,6 +207,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         logOnce(plistFile, "broken asset: %s (not a particle definition)", plistFile.c_str());
         return true;
     }
+    if (std::string outside = boundDefinition(def); !outside.empty())
+        logOnce(plistFile, "broken asset: %s (%s: clamped)", plistFile.c_str(), outside.c_str());
     def_ = def;
     loaded_ = true;
     setPosition(def_.position);
@@ -244,13 +278,19 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::update(float dt) {
     if (dt < 0) dt = 0;
-    if (active_ && emissionRate_ > 0) {
-        float every = 1 / emissionRate_;
-        if (particles_.size() < size_t(def_.maxParticles)) emitCounter_ += dt;
-        while (particles_.size() < size_t(def_.maxParticles) && emitCounter_ >= every) {
-            emitOne();
-            emitCounter_ -= every;
-        }
+    if (active_ && emissionRate_ > 0 && particles_.size() < size_t(def_.maxParticles)) {
+        // The births owed, at most as many as there is room for, taken off
+        // the counter in one step: a loop subtracting `every` at a time never
+        // ends once `every` is below the counter's float step.
+        const float every = 1 / emissionRate_;
+        const size_t room = size_t(def_.maxParticles) - particles_.size();
+        emitCounter_ += dt;
+        const double owed = every > 0 ? std::floor(double(emitCounter_) / double(every)) : double(room);
+        const size_t births = owed < double(room) ? size_t(owed) : room;
+        for (size_t i = 0; i < births; ++i) emitOne();
+        emitCounter_ -= float(double(births) * double(every));
+        // Births that found no room are let go, not owed for later.
+        if (births == room || emitCounter_ < 0) emitCounter_ = std::clamp(emitCounter_, 0.0f, every);
     }
     elapsed_ += dt;
     if (!ended_ && duration_ >= 0 && elapsed_ >= duration_) stopSystem();

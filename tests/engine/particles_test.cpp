@@ -205,6 +205,54 @@ TEST_F(ParticleTest, NothingIsEmittedOutsideTheRunningScene) {
     EXPECT_NEAR(double(ps->getParticleCount()), 50, 1.0);
 }
 
+// Rates and lives out of bounds are clamped and the file logged once; no
+// rate makes an update long (the counter is taken down in one step).
+TEST_F(ParticleTest, RatesAndLivesOutOfBoundsAreClampedAndLogged) {
+    struct Case {
+        const char* what;
+        float rate, life, lifeVar;
+        float wantRate, wantLife, wantLifeVar;
+        const char* logged;  // start of what the log names
+    } cases[] = {
+        {"a rate that hung the update", 2e9f, 0, 0, 10000, 0, 0, "emissionRate 2e+09 outside 0..10000"},
+        {"a life of thirty years", 10, 1e9f, 0, 10, 3600, 0, "life 1e+09 outside 0..3600"},
+        {"a negative spread of life", 10, 2, -5, 10, 2, 0, "lifeVar -5 outside 0..3600"},
+        {"a negative rate", -3, 2, 0, 0, 2, 0, "emissionRate -3 outside 0..10000"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "bounds" + std::to_string(n++) + ".plist";
+        auto keys = steady(c.rate, c.life, 200);
+        keys.push_back({"lifeVar", real(c.lifeVar)});
+        ParticleSystem* ps = addSystem(name, plist(keys));
+        EXPECT_TRUE(ps->isLoaded()) << c.what;
+        EXPECT_FLOAT_EQ(ps->definition().emissionRate, c.wantRate) << c.what;
+        EXPECT_FLOAT_EQ(ps->definition().life, c.wantLife) << c.what;
+        EXPECT_FLOAT_EQ(ps->definition().lifeVar, c.wantLifeVar) << c.what;
+        EXPECT_EQ(picturetest::logLinesWith("broken asset: " + name + " (" + c.logged), 1) << c.what;
+        seconds(1);
+        EXPECT_LE(ps->getParticleCount(), 200u) << c.what;
+        ps->removeFromParent();
+    }
+}
+
+TEST_F(ParticleTest, AHugeRateFillsTheRoomInOneUpdateAndNoMore) {
+    struct Case {
+        float life;
+        size_t alive;  // after one frame and after many
+    } cases[] = {{10, 50}, {0, 0}};  // born with no life: emitted, never shown
+    int n = 0;
+    for (const Case& c : cases) {
+        ParticleSystem* ps = addSystem("huge" + std::to_string(n++) + ".plist", plist(steady(10, c.life, 50)));
+        ps->setEmissionRate(2e9f);  // past the file's bounds: set in code
+        frame();
+        EXPECT_EQ(ps->getParticleCount(), c.alive) << c.life;
+        seconds(2);
+        EXPECT_EQ(ps->getParticleCount(), c.alive) << c.life;
+        ps->removeFromParent();
+    }
+}
+
 TEST_F(ParticleTest, StopsAfterItsDuration) {
     auto keys = steady(20, 10);
     keys.push_back({"duration", real(0.5f)});
