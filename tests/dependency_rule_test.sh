@@ -5,7 +5,7 @@ set -u
 check="$(cd "$(dirname "$0")" && pwd)/dependency_rule.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/sdl "$tree"/engine/audio/sdl "$tree"/platform/desktop
+mkdir -p "$tree"/Classes "$tree"/engine/base/posix "$tree"/engine/render/sdl "$tree"/engine/audio/sdl "$tree"/platform/desktop
 touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/sdl/SdlRenderer.h \
       "$tree"/Classes/Game.h "$tree"/platform/desktop/Host.h
 
@@ -28,6 +28,8 @@ cases=(
   "engine/base/B.cpp|#include \"Nowhere.h\"|includes \"Nowhere.h\", which is no file"
   "engine/render/sdl/C.cpp|#include <SDL.h>|ok"
   "engine/audio/sdl/D.cpp|#include <SDL_mixer.h>|ok"
+  "engine/base/posix/E.cpp|#include <unistd.h>|ok"
+  "engine/base/B.cpp|#include <unistd.h>|the engine core includes <unistd.h>"
 )
 
 declare -A next_line
@@ -56,7 +58,7 @@ fi
 
 # The same tree without its breaching lines passes.
 for file in Classes/A.cpp engine/base/B.cpp; do
-    grep -viE 'sdl|nlohmann|png|jni|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+    grep -viE 'sdl|nlohmann|png|jni|unistd|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
     mv "$tree/$file.clean" "$tree/$file"
 done
 clean=$("$check" "$tree")

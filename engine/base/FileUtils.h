@@ -1,6 +1,7 @@
 // Where files are: the asset search path (read) and the writable directory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,17 @@ private:
     std::vector<std::string> searchPaths_{"./"};
     std::string writablePath_ = "./";
 };
+
+// Writes bytes to path in place, safely: a reader, a crash or a power cut sees
+// the old file or the new one, never half of one, and a link planted at the
+// temporary name PATH.tmp is not followed (see base/posix/AtomicFile.cpp).
+// False on any failure, with the reason in *why; the old file is then whole.
+// Every file the game and its tools write goes through here.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+
+// A seam for tests: when set, it is asked before each write with the final
+// path; a non-zero errno (ENOSPC, EROFS...) makes that write fail half-way.
+using WriteFault = std::function<int(const std::string& path)>;
+void setWriteFault(WriteFault fault);  // an empty function: writes succeed again
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 // The shared application, the host's surface entry and the test reset.
 #include "platform/Application.h"
 
+#include "base/FileUtils.h"
+
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Ref.h"
@@ -79,6 +81,7 @@ void resetEngineForTests() {
     NotificationCenter::instance().clear();
     setMessageBoxPresenter(nullptr);
     UserDefault::instance().reload();
+    setWriteFault({});
     AutoreleasePool::current().drain();
     delete Application::sharedApplication();
     events::clear();

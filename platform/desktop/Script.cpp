@@ -265,22 +265,10 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
     if (c.verb == "dump") {
         const std::string path = outputPath(c.word, problem);
         if (!problem.empty()) return false;
-        const std::string tmp = path + ".tmp";
-        {
-            std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
-            file << host_.dump().dump(2) << "\n";
-            if (!file.flush()) {
-                std::error_code ignored;
-                fs::remove(tmp, ignored);
-                problem = "cannot write the dump '" + path + "'";
-                return false;
-            }
-        }
-        std::error_code ec;
-        fs::rename(tmp, path, ec);
-        if (ec) {
-            fs::remove(tmp, ec);
-            problem = "cannot write the dump '" + path + "'";
+        const std::string text = host_.dump().dump(2) + "\n";
+        std::string why;
+        if (!eng::writeFileAtomically(path, text, &why)) {
+            problem = "cannot write the dump '" + path + "': " + why;
             return false;
         }
         return true;

@@ -6,13 +6,9 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "render/Image.h"
@@ -83,12 +79,24 @@ bool readRgba(png_structp png, png_infop info, MemoryReader* reader, Decoded* ou
     return true;
 }
 
-// Writes img to an open file. False on any libpng error.
-bool writeRgba(png_structp png, png_infop info, FILE* file, const Image* img,
+// No exception may cross libpng's C frames: a failed append becomes its error.
+void writeToMemory(png_structp png, png_bytep data, png_size_t count) {
+    bool ok = true;
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), count);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) png_error(png, "out of memory");
+}
+void flushMemory(png_structp) {}
+
+// Encodes img into out. False on any libpng error.
+bool writeRgba(png_structp png, png_infop info, std::string* out, const Image* img,
                std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
 
-    png_init_io(png, file);
+    png_set_write_fn(png, out, writeToMemory, flushMemory);
     png_set_IHDR(png, info, png_uint_32(img->width), png_uint_32(img->height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -97,22 +105,6 @@ bool writeRgba(png_structp png, png_infop info, FILE* file, const Image* img,
     png_write_image(png, rows->data());
     png_write_end(png, nullptr);
     return true;
-}
-
-bool writeFile(const Image& img, FILE* file) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, ignoreWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_bytep> rows(size_t(img.height));
-    for (int y = 0; y < img.height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(img.rgba.data() + size_t(y) * size_t(img.width) * 4);
-    bool ok = writeRgba(png, info, file, &img, &rows);
-    png_destroy_write_struct(&png, &info);
-    return ok;
 }
 
 }  // namespace
@@ -146,30 +138,22 @@ bool decodePng(const std::string& bytes, Image& img) {
     return true;
 }
 
-bool savePng(const Image& img, const std::string& path) {
-    if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4 || path.empty())
-        return false;
-
-    // Write beside the final name, then rename over it: a reader sees the old
-    // file or the new one, never half of one.
-    std::string tmp = path + ".tmp.XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    fchmod(fd, 0644);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(name.data());
+bool encodePng(const Image& img, std::string& out) {
+    out.clear();
+    if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, ignoreWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    bool ok = writeFile(img, file);
-    ok = fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
-    if (!ok) unlink(name.data());
+    std::vector<png_bytep> rows(size_t(img.height));
+    for (int y = 0; y < img.height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(img.rgba.data() + size_t(y) * size_t(img.width) * 4);
+    const bool ok = writeRgba(png, info, &out, &img, &rows);
+    png_destroy_write_struct(&png, &info);
+    if (!ok) out.clear();
     return ok;
 }
 
