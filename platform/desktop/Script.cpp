@@ -265,7 +265,10 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
     if (c.verb == "dump") {
         const std::string path = outputPath(c.word, problem);
         if (!problem.empty()) return false;
-        const std::string text = host_.dump().dump(2) + "\n";
+        // Text that is not UTF-8 (a settings key, a file name) is written
+        // with U+FFFD in place of its broken bytes rather than stopping the run.
+        const std::string text =
+            host_.dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         std::string why;
         if (!eng::writeFileAtomically(path, text, &why)) {
             problem = "cannot write the dump '" + path + "': " + why;
