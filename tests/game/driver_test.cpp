@@ -384,6 +384,44 @@ TEST(DriverScript, ABadLineExitsWithStatusTwoBeforeAnythingRuns) {
     EXPECT_NE(err2.str().find("cannot read the script"), std::string::npos);
 }
 
+// Scripts that cannot run are refused with status 2 before anything runs: a
+// folder, an endless file, a step longer than a simulated day; a bad token is
+// quoted to at most 80 bytes of it.
+TEST(DriverScript, ScriptsThatCannotRunAreRefused) {
+    TempDir dir;
+    const std::string huge(1000000, 'x');
+    struct Case {
+        const char* what;
+        std::string script;  // the script's path; "" = a file holding `text`
+        std::string text;
+        std::string message;  // part of the error
+    };
+    const Case cases[] = {
+        {"a folder", dir.path.string(), "", "is a folder"},
+        {"an endless file", "/dev/zero", "", "larger than 16 MB"},
+        {"a wait of 30 years", "", "frames 1\nwait 1e9\n", "play.txt:2: '1e9' seconds is longer than one simulated day"},
+        {"a drag that never ends", "", "drag 100 100 200 200 1e12\n", "play.txt:1: '1e12' seconds is longer than one"},
+        {"two days of frames", "", "frames 10368000\n", "play.txt:1: '10368000' frames is longer than one"},
+        {"a one-megabyte command", "", "tap 1 2\n" + huge + "\n", "play.txt:2: unknown command 'xxxxxxxx"},
+        {"a one-megabyte number", "", "tap 1 " + huge + "\n", "play.txt:1: 'xxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::CommandLine options;
+        options.headless = true;
+        options.script = c.script.empty() ? dir / "play.txt" : c.script;
+        options.out = dir / "out";
+        if (c.script.empty()) std::ofstream(dir / "play.txt", std::ios::binary) << c.text << "screenshot ran.png\n";
+        std::ostringstream out, err;
+        EXPECT_EQ(host::runHeadless(options, out, err), 2);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str().substr(0, 300);
+        EXPECT_LT(err.str().size(), 300u);  // no token printed whole
+        EXPECT_FALSE(fs::exists(dir / "out/ran.png"));
+    }
+    // The longest step allowed still parses: a day exactly.
+    parseOrFail("wait 86400\nframes 5184000\ndrag 1 2 3 4 86400\n");
+}
+
 TEST(DriverScript, TwoRunsWithTheSameSeedWriteTheSameDump) {
     TempDir dir;
     // Through the kitty selection into the bath, long enough for a wish to be drawn.
