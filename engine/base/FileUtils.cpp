@@ -48,12 +48,22 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 std::optional<std::string> FileUtils::getFileData(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
+    ++reads_;
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return bytes.str();
+}
+
+std::string FileUtils::fileStamp(const std::string& fullPath) {
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(fullPath), ec);
+    if (ec) return "";
+    const auto time = fs::last_write_time(fs::path(fullPath), ec);
+    if (ec) return "";
+    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

@@ -21,6 +21,12 @@ public:
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // Whole contents of an asset, or nothing when missing or unreadable.
     std::optional<std::string> getFileData(const std::string& name) const;
+    // How many times getFileData read a file (caches are checked against it).
+    long fileReads() const { return reads_; }
+    // The size and modification time of a file as text, "" when it is not
+    // there: a cache that remembers a broken file reads it again only once
+    // this changes (the file was mended or replaced).
+    static std::string fileStamp(const std::string& fullPath);
 
     // The writable directory, ending with '/'; created when set.
     void setWritablePath(const std::string& dir);
@@ -29,6 +35,7 @@ public:
 private:
     std::vector<std::string> searchPaths_{"./"};
     std::string writablePath_ = "./";
+    mutable long reads_ = 0;
 };
 
 // Writes bytes to path in place, safely: a reader, a crash or a power cut sees

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -167,7 +168,16 @@ std::string boundDefinition(Definition& d) {
     return outside;
 }
 
+// Files that did not parse, by full path, with the stamp they had then: a
+// broken file used again is not read and parsed again until it changes.
+std::map<std::string, std::string>& brokenFiles() {
+    static auto* files = new std::map<std::string, std::string>();
+    return *files;
+}
+
 }  // namespace
+
+void ParticleSystem::forgetBrokenFiles() { brokenFiles().clear(); }
 
 bool ParticleSystem::parseDefinition(const std::string& bytes, Definition& def) {
     pugi::xml_document doc;
@@ -197,7 +207,11 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     file_ = plistFile;
-    auto bytes = FileUtils::instance().getFileData(plistFile);
+    const std::string path = FileUtils::instance().fullPathForFilename(plistFile);
+    const std::string stamp = path.empty() ? "" : FileUtils::fileStamp(path);
+    if (auto broken = brokenFiles().find(path); !path.empty() && broken != brokenFiles().end() && broken->second == stamp)
+        return true;  // logged when it broke
+    auto bytes = path.empty() ? std::nullopt : FileUtils::instance().getFileData(path);
     Definition def;
     if (!bytes) {
         logOnce(plistFile, "missing asset: %s", plistFile.c_str());
@@ -205,6 +219,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     }
     if (!parseDefinition(*bytes, def)) {
         logOnce(plistFile, "broken asset: %s (not a particle definition)", plistFile.c_str());
+        brokenFiles()[path] = stamp;
         return true;
     }
     if (std::string outside = boundDefinition(def); !outside.empty())

@@ -64,6 +64,9 @@ public:
     const Definition& definition() const { return def_; }
     // Parses a definition; false on a broken file (def left untouched).
     static bool parseDefinition(const std::string& bytes, Definition& def);
+    // A broken file is remembered (by path, size and time) and not read again
+    // until it changes; this forgets them all.
+    static void forgetBrokenFiles();
 
 private:
     struct Particle {

@@ -1,11 +1,11 @@
 // The shared application, the host's surface entry and the test reset.
 #include "platform/Application.h"
 
-#include "base/FileUtils.h"
-
 #include "audio/AudioEngine.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "particles/ParticleSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefault.h"
@@ -77,6 +77,7 @@ void resetEngineForTests() {
     GLView::sharedOpenGLView()->reset();
     TextureCache::instance().removeAllTextures();
     clearSkeletonDataCache();
+    ParticleSystem::forgetBrokenFiles();
     AudioEngine::instance().reset();
     NotificationCenter::instance().clear();
     setMessageBoxPresenter(nullptr);

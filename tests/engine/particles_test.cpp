@@ -2,6 +2,7 @@
 // removing themselves when finished, and what they draw.
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "picture_fixture.h"
@@ -145,6 +146,34 @@ TEST_F(ParticleTest, MissingOrBrokenFileMakesASilentNode) {
     }
     EXPECT_EQ(picturetest::logLinesWith("missing asset: nowhere.plist"), 1);
     EXPECT_EQ(picturetest::logLinesWith("broken asset: broken.plist"), 1);
+}
+
+// A broken file is read and parsed once however often it is used, and read
+// again once it is mended; a broken picture is read once too.
+TEST_F(ParticleTest, ABrokenFileIsReadOnceUntilItChanges) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void()> use;
+        std::function<bool()> loaded;
+    };
+    ParticleSystem* last = nullptr;
+    const Case cases[] = {
+        {"a particle file", "bad.plist", [&] { last = ParticleSystem::create("bad.plist"); },
+         [&] { return last->isLoaded(); }},
+        {"a picture", "bad.png", [] { TextureCache::instance().addImage("bad.png"); },
+         [] { return TextureCache::instance().addImage("bad.png") != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.name, "<plist><dict><key>life</key>");
+        const long before = FileUtils::instance().fileReads();
+        for (int i = 0; i < 50; ++i) c.use();
+        EXPECT_EQ(FileUtils::instance().fileReads() - before, 1) << c.what;
+        EXPECT_FALSE(c.loaded()) << c.what;
+        EXPECT_EQ(picturetest::logLinesWith(std::string("broken asset: ") + c.name), 1) << c.what;
+    }
+    writeFile("bad.plist", plist(steady(10, 1)));  // mended: read again
+    EXPECT_TRUE(ParticleSystem::create("bad.plist")->isLoaded());
 }
 
 TEST_F(ParticleTest, TheFileSetsPositionDurationRateAndPicture) {
