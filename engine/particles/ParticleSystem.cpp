@@ -212,18 +212,23 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (auto broken = brokenFiles().find(path); !path.empty() && broken != brokenFiles().end() && broken->second == stamp)
         return true;  // logged when it broke
     auto bytes = path.empty() ? std::nullopt : FileUtils::instance().getFileData(path);
-    Definition def;
     if (!bytes) {
         logOnce(plistFile, "missing asset: %s", plistFile.c_str());
         return true;
     }
-    if (!parseDefinition(*bytes, def)) {
-        logOnce(plistFile, "broken asset: %s (not a particle definition)", plistFile.c_str());
-        brokenFiles()[path] = stamp;
-        return true;
+    if (!initWithText(*bytes, plistFile)) brokenFiles()[path] = stamp;
+    return true;
+}
+
+bool ParticleSystem::initWithText(const std::string& text, const std::string& name) {
+    file_ = name;
+    Definition def;
+    if (!parseDefinition(text, def)) {
+        logOnce(name, "broken asset: %s (not a particle definition)", name.c_str());
+        return false;
     }
     if (std::string outside = boundDefinition(def); !outside.empty())
-        logOnce(plistFile, "broken asset: %s (%s: clamped)", plistFile.c_str(), outside.c_str());
+        logOnce(name, "broken asset: %s (%s: clamped)", name.c_str(), outside.c_str());
     def_ = def;
     loaded_ = true;
     setPosition(def_.position);
