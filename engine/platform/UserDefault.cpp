@@ -141,7 +141,7 @@ bool UserDefault::flush() {
     const std::string path = filePath();
     std::string why;
     if (!writeFileAtomically(path, out.str(), &why)) {
-        logOnce("cannot save " + path, "cannot save %s (%s); the old store stays", path.c_str(), why.c_str());
+        logOnce("cannot write: " + path, "settings: cannot save %s (%s); the old settings stay", path.c_str(), why.c_str());
         return false;
     }
     return true;
