@@ -44,7 +44,7 @@ cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target fuzz_all -- -j"$(nproc)" >/dev/null
 
 status=0
-for name in skeleton particles picture user_defaults script; do
+for name in skeleton particles picture user_defaults script sound_length; do
     [[ -n $only && $only != "$name" ]] && continue
     work="$build/fuzz/work/$name"  # new inputs go here, the made corpus stays as it is
     mkdir -p "$work"

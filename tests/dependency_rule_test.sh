@@ -5,7 +5,7 @@ set -u
 check="$(cd "$(dirname "$0")" && pwd)/dependency_rule.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/software "$tree"/engine/audio/sdl "$tree"/platform/desktop \
+mkdir -p "$tree"/Classes "$tree"/engine/base/posix "$tree"/engine/render/software "$tree"/engine/audio/sdl "$tree"/platform/desktop \
          "$tree"/engine/render/gles2
 touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/software/SoftwareRenderer.h \
       "$tree"/engine/render/gles2/Gles2Renderer.h \
@@ -34,6 +34,8 @@ cases=(
   "engine/render/gles2/E.cpp|#include <GLES2/gl2.h>|ok"
   "engine/base/B.cpp|#include <GLES2/gl2.h>|the engine core includes <GLES2/gl2.h>"
   "engine/base/B.cpp|#include \"render/gles2/Gles2Renderer.h\"|includes the engine backend header"
+  "engine/base/posix/E.cpp|#include <unistd.h>|ok"
+  "engine/base/B.cpp|#include <unistd.h>|the engine core includes <unistd.h>"
 )
 
 declare -A next_line
@@ -62,7 +64,7 @@ fi
 
 # The same tree without its breaching lines passes.
 for file in Classes/A.cpp engine/base/B.cpp; do
-    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|unistd|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
     mv "$tree/$file.clean" "$tree/$file"
 done
 clean=$("$check" "$tree")

@@ -66,6 +66,7 @@ std::optional<std::string> FileUtils::getFileHead(const std::string& name, size_
     fileSize = 0;
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
+    ++reads_;
     std::ifstream in(fs::path(path), std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     const std::streamoff end = in.tellg();
@@ -75,6 +76,15 @@ std::optional<std::string> FileUtils::getFileHead(const std::string& name, size_
     in.seekg(0);
     if (!in.read(head.data(), std::streamsize(head.size()))) return std::nullopt;
     return head;
+}
+
+std::string FileUtils::fileStamp(const std::string& fullPath) {
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(fullPath), ec);
+    if (ec) return "";
+    const auto time = fs::last_write_time(fs::path(fullPath), ec);
+    if (ec) return "";
+    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ public:
     // At most the first count bytes of an asset and its whole size, without
     // reading the rest: a reader checks a header before it reads a large file.
     std::optional<std::string> getFileHead(const std::string& name, size_t count, uint64_t& fileSize) const;
+    // How many times getFileData read a file (caches are checked against it).
+    long fileReads() const { return reads_; }
+    // The size and modification time of a file as text, "" when it is not
+    // there: a cache that remembers a broken file reads it again only once
+    // this changes (the file was mended or replaced).
+    static std::string fileStamp(const std::string& fullPath);
 
     // The writable directory, ending with '/'; created when set.
     void setWritablePath(const std::string& dir);
@@ -36,6 +43,19 @@ public:
 private:
     std::vector<std::string> searchPaths_{"./"};
     std::string writablePath_ = "./";
+    mutable long reads_ = 0;
 };
+
+// Writes bytes to path in place, safely: a reader, a crash or a power cut sees
+// the old file or the new one, never half of one, and a link planted at the
+// temporary name PATH.tmp is not followed (see base/posix/AtomicFile.cpp).
+// False on any failure, with the reason in *why; the old file is then whole.
+// Every file the game and its tools write goes through here.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+
+// A seam for tests: when set, it is asked before each write with the final
+// path; a non-zero errno (ENOSPC, EROFS...) makes that write fail half-way.
+using WriteFault = std::function<int(const std::string& path)>;
+void setWriteFault(WriteFault fault);  // an empty function: writes succeed again
 
 }  // namespace eng

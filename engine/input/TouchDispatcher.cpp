@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "base/Ref.h"
 #include "scene/Scene.h"
 
@@ -84,6 +85,11 @@ void TouchDispatcher::flushQueue() {
 void TouchDispatcher::dispatch(Phase phase, int id, Vec2 viewLocation) {
     Touch* touch = nullptr;
     if (phase == Phase::Began) {
+        if (!active_.count(id) && active_.size() >= kMaxFingers) {
+            logOnce("touch: too many fingers", "touch: more than %zu fingers down at once; finger %d and later ones are ignored",
+                    kMaxFingers, id);
+            return;
+        }
         if (active_.count(id)) dispatch(Phase::Cancelled, id, active_[id]->getLocationInView());
         touch = new Touch();
         touch->setTouchInfo(id, viewLocation);

@@ -8,6 +8,10 @@
 //
 // Handlers may be added or removed while a touch is being dispatched: a
 // removed handler gets nothing more, an added one starts with the next event.
+//
+// At most kMaxFingers are down at once, as many as a screen reports: a new
+// finger beyond them is ignored with all its later events (logged once), so
+// that a script or a broken touch screen cannot pile up fingers without end.
 #pragma once
 
 #include <map>
@@ -18,6 +22,7 @@
 namespace eng {
 
 constexpr int kMenuHandlerPriority = -128;
+constexpr size_t kMaxFingers = 10;
 
 class TouchDispatcher {
 public:

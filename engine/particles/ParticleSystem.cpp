@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -21,6 +23,10 @@ using Definition = ParticleSystem::Definition;
 // Each particle is four vertices of one 16-bit-indexed batch; a file cannot
 // ask for more than that holds.
 constexpr int kMaxParticles = 10000;
+// Bounds of what a file may ask for (see README.md): far past any effect of
+// the game, short of rates and lives that make no sense on a screen.
+constexpr float kMaxEmissionRate = 10000;  // particles a second
+constexpr float kMaxLife = 3600;           // seconds
 constexpr float kPi = 3.14159265358979f;
 
 // --- the keys of a definition file, one row each ----------------------------
@@ -135,7 +141,43 @@ Color4F varied(Color4F base, Color4F var) {
                     base.b + var.b * randomMinus1To1(), base.a + var.a * randomMinus1To1()});
 }
 
+// Brings the rates and lives into their bounds; names the first value that
+// was outside them ("" when all were inside).
+std::string boundDefinition(Definition& d) {
+    struct Bound {
+        const char* name;
+        float& value;
+        float low, high;
+    };
+    const Bound bounds[] = {
+        {"emissionRate", d.emissionRate, 0, kMaxEmissionRate},
+        {"life", d.life, 0, kMaxLife},
+        {"lifeVar", d.lifeVar, 0, kMaxLife},
+    };
+    std::string outside;
+    for (const Bound& b : bounds) {
+        if (b.value >= b.low && b.value <= b.high) continue;
+        if (outside.empty()) {
+            char text[128];
+            std::snprintf(text, sizeof text, "%s %g outside %g..%g", b.name, double(b.value), double(b.low),
+                          double(b.high));
+            outside = text;
+        }
+        b.value = std::clamp(b.value, b.low, b.high);
+    }
+    return outside;
+}
+
+// Files that did not parse, by full path, with the stamp they had then: a
+// broken file used again is not read and parsed again until it changes.
+std::map<std::string, std::string>& brokenFiles() {
+    static auto* files = new std::map<std::string, std::string>();
+    return *files;
+}
+
 }  // namespace
+
+void ParticleSystem::forgetBrokenFiles() { brokenFiles().clear(); }
 
 bool ParticleSystem::parseDefinition(const std::string& bytes, Definition& def) {
     pugi::xml_document doc;
@@ -165,16 +207,28 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     file_ = plistFile;
-    auto bytes = FileUtils::instance().getFileData(plistFile);
-    Definition def;
+    const std::string path = FileUtils::instance().fullPathForFilename(plistFile);
+    const std::string stamp = path.empty() ? "" : FileUtils::fileStamp(path);
+    if (auto broken = brokenFiles().find(path); !path.empty() && broken != brokenFiles().end() && broken->second == stamp)
+        return true;  // logged when it broke
+    auto bytes = path.empty() ? std::nullopt : FileUtils::instance().getFileData(path);
     if (!bytes) {
         logOnce(plistFile, "missing asset: %s", plistFile.c_str());
         return true;
     }
-    if (!parseDefinition(*bytes, def)) {
-        logOnce(plistFile, "broken asset: %s (not a particle definition)", plistFile.c_str());
-        return true;
+    if (!initWithText(*bytes, plistFile)) brokenFiles()[path] = stamp;
+    return true;
+}
+
+bool ParticleSystem::initWithText(const std::string& text, const std::string& name) {
+    file_ = name;
+    Definition def;
+    if (!parseDefinition(text, def)) {
+        logOnce(name, "broken asset: %s (not a particle definition)", name.c_str());
+        return false;
     }
+    if (std::string outside = boundDefinition(def); !outside.empty())
+        logOnce(name, "broken asset: %s (%s: clamped)", name.c_str(), outside.c_str());
     def_ = def;
     loaded_ = true;
     setPosition(def_.position);
@@ -244,13 +298,19 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::update(float dt) {
     if (dt < 0) dt = 0;
-    if (active_ && emissionRate_ > 0) {
-        float every = 1 / emissionRate_;
-        if (particles_.size() < size_t(def_.maxParticles)) emitCounter_ += dt;
-        while (particles_.size() < size_t(def_.maxParticles) && emitCounter_ >= every) {
-            emitOne();
-            emitCounter_ -= every;
-        }
+    if (active_ && emissionRate_ > 0 && particles_.size() < size_t(def_.maxParticles)) {
+        // The births owed, at most as many as there is room for, taken off
+        // the counter in one step: a loop subtracting `every` at a time never
+        // ends once `every` is below the counter's float step.
+        const float every = 1 / emissionRate_;
+        const size_t room = size_t(def_.maxParticles) - particles_.size();
+        emitCounter_ += dt;
+        const double owed = every > 0 ? std::floor(double(emitCounter_) / double(every)) : double(room);
+        const size_t births = owed < double(room) ? size_t(owed) : room;
+        for (size_t i = 0; i < births; ++i) emitOne();
+        emitCounter_ -= float(double(births) * double(every));
+        // Births that found no room are let go, not owed for later.
+        if (births == room || emitCounter_ < 0) emitCounter_ = std::clamp(emitCounter_, 0.0f, every);
     }
     elapsed_ += dt;
     if (!ended_ && duration_ >= 0 && elapsed_ >= duration_) stopSystem();

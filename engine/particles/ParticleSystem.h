@@ -17,6 +17,9 @@ class ParticleSystem : public Node {
 public:
     static ParticleSystem* create(const std::string& plistFile);
     bool initWithFile(const std::string& plistFile);
+    // The same from a definition's text in memory, NAME standing for its file
+    // in messages; false (and a silent system) when the text is broken.
+    bool initWithText(const std::string& text, const std::string& name);
     ~ParticleSystem() override;
 
     // A loaded system is active (emitting) from the start; it emits once it is
@@ -64,6 +67,9 @@ public:
     const Definition& definition() const { return def_; }
     // Parses a definition; false on a broken file (def left untouched).
     static bool parseDefinition(const std::string& bytes, Definition& def);
+    // A broken file is remembered (by path, size and time) and not read again
+    // until it changes; this forgets them all.
+    static void forgetBrokenFiles();
 
 private:
     struct Particle {

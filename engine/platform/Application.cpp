@@ -2,8 +2,10 @@
 #include "platform/Application.h"
 
 #include "audio/AudioEngine.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "particles/ParticleSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefault.h"
@@ -76,10 +78,12 @@ void resetEngineForTests() {
     TextureCache::instance().removeAllTextures();
     setPictureSideLimit(kMaxPictureSide);
     clearSkeletonDataCache();
+    ParticleSystem::forgetBrokenFiles();
     AudioEngine::instance().reset();
     NotificationCenter::instance().clear();
     setMessageBoxPresenter(nullptr);
     UserDefault::instance().reload();
+    setWriteFault({});
     AutoreleasePool::current().drain();
     delete Application::sharedApplication();
     events::clear();

@@ -1,8 +1,9 @@
 // The user-defaults store: UserDefault.xml in the writable directory,
 //   <userDefaults><value key="isAdColonyAdAvailable">true</value></userDefaults>
-// Keys live in an attribute, so any text is a key. A flush writes
-// UserDefault.xml.tmp and renames it over the old file: a crash during the
-// write leaves the old file whole.
+// Keys live in an attribute, so any text is a key. A flush writes the file
+// in place through writeFileAtomically: a crash or a full disk during the
+// write leaves the old file whole, and a link at UserDefault.xml.tmp is not
+// followed. A failed write is logged once; the values stay in memory.
 #include "platform/UserDefault.h"
 
 #include <charconv>
@@ -24,18 +25,6 @@ std::string formatFloat(float v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
-}
-
-// Writes the whole text to path; false on any error, and then a file this
-// call created half-way is removed again.
-bool writeAll(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -149,15 +138,10 @@ bool UserDefault::flush() {
     std::ostringstream out;
     doc.save(out, "  ");
 
-    std::string path = filePath();
-    std::string temp = path + ".tmp";
-    if (!writeAll(temp, out.str())) {
-        logOnce("cannot write: " + path, "settings: cannot write %s; the old settings stay", temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        logOnce("cannot write: " + path, "settings: cannot replace %s; the old settings stay", path.c_str());
+    const std::string path = filePath();
+    std::string why;
+    if (!writeFileAtomically(path, out.str(), &why)) {
+        logOnce("cannot write: " + path, "settings: cannot save %s (%s); the old settings stay", path.c_str(), why.c_str());
         return false;
     }
     return true;

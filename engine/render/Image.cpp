@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/FileUtils.h"
+
 namespace eng {
 
 namespace {
@@ -17,6 +19,15 @@ uint32_t Image::pixel(int x, int y) const {
     if (i + 3 >= rgba.size()) return 0;  // a malformed image reads as transparent
     return uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 |
            uint32_t(rgba[i + 3]);
+}
+
+bool savePng(const Image& img, const std::string& path, std::string* why) {
+    std::string bytes;
+    if (!encodePng(img, bytes)) {
+        if (why) *why = "cannot encode the picture";
+        return false;
+    }
+    return writeFileAtomically(path, bytes, why);
 }
 
 }  // namespace eng

@@ -42,10 +42,10 @@ std::string pngHeaderProblem(const std::string& head, uint64_t fileSize);
 // Decode PNG bytes; false (and img left empty) on any error, on any chunk whose
 // checksum fails and on any header pngHeaderProblem refuses.
 bool decodePng(const std::string& bytes, Image& img);
-// The bytes of an RGBA PNG file; false (bytes left empty) on a malformed image.
-bool encodePng(const Image& img, std::string& bytes);
-// Write an RGBA PNG with its alpha channel; false on any error (nothing half written
-// is left under the final name).
-bool savePng(const Image& img, const std::string& path);
+// Encode an RGBA PNG with its alpha channel into out; false on any error.
+bool encodePng(const Image& img, std::string& out);
+// Write an RGBA PNG with its alpha channel in place (writeFileAtomically); false
+// on any error, with the reason in *why (the old file under path stays whole).
+bool savePng(const Image& img, const std::string& path, std::string* why = nullptr);
 
 }  // namespace eng

@@ -89,8 +89,10 @@ Image RenderTexture::newImage() const { return texture_ ? texture_->image() : Im
 
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
-    if (!savePng(newImage(), path)) {
-        log("render texture: cannot save %s", path.c_str());
+    std::string why;
+    if (!savePng(newImage(), path, &why)) {
+        // Written in place: the old picture under this name stays whole.
+        logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
     events::record("file", {{"path", name}});

@@ -276,6 +276,13 @@ std::string folderOf(const std::string& name) {
 }
 
 using CacheKey = std::tuple<std::string, std::string, float>;
+// Pairs of files that did not parse, with the stamps they had then: used
+// again, they are not read and parsed again until one of them changes.
+std::map<CacheKey, std::string>& brokenFiles() {
+    static std::map<CacheKey, std::string> b;
+    return b;
+}
+
 std::map<CacheKey, std::shared_ptr<const SkeletonData>>& cache() {
     static std::map<CacheKey, std::shared_ptr<const SkeletonData>> c;
     return c;
@@ -355,17 +362,21 @@ std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& skeleton
     std::string skeletonPath = files.fullPathForFilename(skeletonFile);
     std::string atlasPath = files.fullPathForFilename(atlasFile);
     CacheKey key{skeletonPath, atlasPath, scale};
+    const std::string stamp = FileUtils::fileStamp(skeletonPath) + "|" + FileUtils::fileStamp(atlasPath);
     if (!skeletonPath.empty() && !atlasPath.empty()) {
         auto it = cache().find(key);
         if (it != cache().end()) return it->second;
+        auto broken = brokenFiles().find(key);
+        if (broken != brokenFiles().end() && broken->second == stamp) return nullptr;  // logged when it broke
     }
 
     auto missing = [](const std::string& name) {
         logOnce("missing asset: " + name, "missing asset: %s", name.c_str());
         return nullptr;
     };
-    auto broken = [](const std::string& name, const std::string& why) {
+    auto broken = [&](const std::string& name, const std::string& why) {
         logOnce("broken asset: " + name, "broken asset: %s (%s)", name.c_str(), why.c_str());
+        brokenFiles()[key] = stamp;
         return nullptr;
     };
 
@@ -388,6 +399,9 @@ std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& skeleton
     return data;
 }
 
-void clearSkeletonDataCache() { cache().clear(); }
+void clearSkeletonDataCache() {
+    cache().clear();
+    brokenFiles().clear();
+}
 
 }  // namespace eng

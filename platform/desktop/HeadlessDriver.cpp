@@ -15,20 +15,13 @@ namespace host {
 
 namespace {
 
-bool readScript(const std::string& file, std::string& text, std::string& name) {
-    std::stringstream buffer;
+bool readScript(const std::string& file, std::string& text, std::string& name, std::string& error) {
     if (file == "-") {
         name = "<stdin>";
-        buffer << std::cin.rdbuf();
-        text = buffer.str();
-        return true;
+        return readScriptFile("/dev/stdin", text, error);
     }
     name = file;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
+    return readScriptFile(file, text, error);
 }
 
 }  // namespace
@@ -42,17 +35,16 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         return runMonkeyCommand(BootOptions(options), monkey, out, err);
     }
     const bool autoplay = options.script.empty();
-    std::string text, name;
+    std::string text, name, error;
     if (autoplay) {
         text = autoplayScript();
         name = "autoplay";
-    } else if (!readScript(options.script, text, name)) {
-        err << "cannot read the script '" << options.script << "'\n";
+    } else if (!readScript(options.script, text, name, error)) {
+        err << error << "\n";
         return 2;
     }
 
     Script script;
-    std::string error;
     if (!parseScript(text, name, script, error)) {
         err << error << "\n";
         return 2;

@@ -3,9 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "GameGlobals.h"
@@ -44,6 +47,10 @@ constexpr GlobalRange kGlobalRanges[] = {
     // the wish states: not wished, wished, pulsing
     {"food", 0, 2}, {"toy", 0, 2}, {"bath", 0, 2}, {"camera", 0, 2}, {"dressup", 0, 2},
 };
+
+// The calls the host makes into the game.
+constexpr const char* kHostCallbacks[] = {"isAdColonyAdAvailable", "AdColonyVideoShown", "saveShareCallback",
+                                          "ScaleMyView"};
 
 // More effects than this at once means sounds are left playing.
 constexpr size_t kMaxPlayingEffects = 64;
@@ -118,11 +125,16 @@ void collectTargets(const eng::Node* node, std::vector<Target>& out, eng::Size w
 
 class Monkey {
 public:
-    Monkey(HeadlessHost& host, const MonkeyOptions& opts) : host_(host), opts_(opts), rng_(opts.seed) {}
+    Monkey(HeadlessHost& host, const MonkeyOptions& opts) : host_(host), opts_(opts), rng_(opts.seed) {
+        if (!opts_.realClock) opts_.realClock = steadySeconds;
+    }
 
     MonkeyReport run(std::ostream* progress) {
+        lastBeat_ = opts_.realClock();
+        if (opts_.heartbeat) opts_.heartbeat->lastBeat = steadySeconds();
         for (long e = 0; e < opts_.events && report_.fault.empty(); ++e) {
             event_ = e;
+            if (opts_.heartbeat) opts_.heartbeat->event = e;
             playOne();
             report_.events = e + 1;
             if (progress && opts_.progressEvery > 0 && (e + 1) % opts_.progressEvery == 0)
@@ -143,6 +155,7 @@ private:
     MonkeyReport report_;
     long event_ = 0;
     std::string eventText_;
+    double lastBeat_ = 0;  // real time when the last frame was checked
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -167,6 +180,17 @@ private:
     // One frame has run: check it.
     void checked() {
         if (!report_.fault.empty()) return;
+        const double now = opts_.realClock();
+        const double took = now - lastBeat_;
+        lastBeat_ = now;
+        if (opts_.heartbeat) opts_.heartbeat->lastBeat = steadySeconds();
+        if (took > opts_.frameLimitSeconds) {
+            std::ostringstream s;
+            s << "a frame took " << took << " s of real time, more than " << opts_.frameLimitSeconds
+              << " s (the game hangs)";
+            report_.fault = s.str();
+            return;
+        }
         ++report_.frames;
         long nodes = 0;
         report_.fault = checkInvariants(host_, opts_.maxNodes, &nodes);
@@ -174,7 +198,13 @@ private:
         ++report_.scenes[host_.sceneClass()];
     }
 
-    void say(const std::string& text) { eventText_ = text; }
+    void say(const std::string& text) {
+        eventText_ = text;
+        if (opts_.heartbeat) {
+            std::lock_guard<std::mutex> lock(opts_.heartbeat->textLock);
+            opts_.heartbeat->eventText = text;
+        }
+    }
     static std::string at(eng::Vec2 p) {
         std::ostringstream s;
         s << std::lround(p.x) << " " << std::lround(p.y);
@@ -253,6 +283,13 @@ private:
             host_.surfaceLost();
             host_.frames(1);
             checked();
+        } else if (roll < 78) {
+            const std::string name = kHostCallbacks[below(int(std::size(kHostCallbacks)))];
+            say("host " + name);
+            host_.hostCallback(name);
+            ++report_.hostCalls[name];
+            host_.frames(1);
+            checked();
         } else {
             // Mostly short pauses, now and then long enough for timers
             // (a new wish, the closing screen's hand-back) to fire.
@@ -284,6 +321,49 @@ std::string checkInvariants(const HeadlessHost& host, long maxNodes, long* nodeC
     return "";
 }
 
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// Ends the process when a frame has not come back for limitSeconds: the
+// checks after each frame cannot see a frame that never ends.
+class Watchdog {
+public:
+    Watchdog(Heartbeat& beat, double limitSeconds, std::ostream& err)
+        : beat_(beat), limit_(limitSeconds), err_(err), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    Heartbeat& beat_;
+    double limit_;
+    std::ostream& err_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+
+    void watch() {
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const double stuck = steadySeconds() - beat_.lastBeat;
+            if (stuck <= limit_ * 2) continue;  // the frame check reports slow frames that end
+            std::string text;
+            {
+                std::lock_guard<std::mutex> lock(beat_.textLock);
+                text = beat_.eventText;
+            }
+            err_ << "monkey: fault during event " << beat_.event << " (" << text << "): a frame has run "
+                 << stuck << " s of real time without ending (the game hangs)\n" << std::flush;
+            std::_Exit(3);
+        }
+    }
+};
+
+}  // namespace
+
 MonkeyReport runMonkey(HeadlessHost& host, const MonkeyOptions& opts, std::ostream* progress) {
     return Monkey(host, opts).run(progress);
 }
@@ -292,7 +372,15 @@ int runMonkeyCommand(const BootOptions& boot, const MonkeyOptions& opts, std::os
     HeadlessHost host;
     host.boot(boot);
     const auto start = std::chrono::steady_clock::now();
-    const MonkeyReport r = runMonkey(host, opts, &err);
+    Heartbeat beat;
+    beat.lastBeat = steadySeconds();
+    MonkeyOptions watched = opts;
+    watched.heartbeat = &beat;
+    MonkeyReport r;
+    {
+        Watchdog dog(beat, opts.frameLimitSeconds, err);
+        r = runMonkey(host, watched, &err);
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out << "monkey: seed " << opts.seed << ", " << r.events << " events, " << r.frames << " frames ("
         << r.frames / 60.0 << " s of play) in " << seconds << " s; largest scene " << r.maxNodes << " nodes\n";

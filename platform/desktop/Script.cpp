@@ -72,6 +72,16 @@ const GlobalVar* findGlobal(const std::string& name) {
     return nullptr;
 }
 
+// A bad token in a message: at most kQuotedBytes of it (cut on a character
+// boundary), so that a one-megabyte token does not fill the terminal.
+constexpr size_t kQuotedBytes = 80;
+std::string quote(const std::string& token) {
+    if (token.size() <= kQuotedBytes) return "'" + token + "'";
+    size_t cut = kQuotedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+    return "'" + token.substr(0, cut) + "...' (" + std::to_string(token.size()) + " bytes)";
+}
+
 bool parseNumber(const std::string& token, double& out) {
     if (token.empty()) return false;
     const char* begin = token.c_str();
@@ -121,36 +131,42 @@ std::string parseArgument(char k, const std::string& token, ScriptCommand& c) {
     long integer = 0;
     switch (k) {
         case 'd':
-            if (!parseNumber(token, number) || number < 0) return "'" + token + "' is not a duration in seconds";
+            if (!parseNumber(token, number) || number < 0) return quote(token) + " is not a duration in seconds";
+            if (number > kMaxStepSeconds)
+                return quote(token) + " seconds is longer than one simulated day (" +
+                       std::to_string(long(kMaxStepSeconds)) + " s)";
             c.numbers.push_back(number);
             return "";
         case 'c':
-            if (!parseInteger(token, 0, INT32_MAX, integer)) return "'" + token + "' is not a frame count";
+            if (!parseInteger(token, 0, INT32_MAX, integer)) return quote(token) + " is not a frame count";
+            if (integer > kMaxStepFrames)
+                return quote(token) + " frames is longer than one simulated day (" + std::to_string(kMaxStepFrames) +
+                       " frames)";
             c.numbers.push_back(double(integer));
             return "";
         case 'i':
-            if (!parseInteger(token, 0, INT32_MAX, integer)) return "'" + token + "' is not a finger id";
+            if (!parseInteger(token, 0, INT32_MAX, integer)) return quote(token) + " is not a finger id";
             c.numbers.push_back(double(integer));
             return "";
         case 'x':
-            if (!parseNumber(token, number)) return "'" + token + "' is not a number";
+            if (!parseNumber(token, number)) return quote(token) + " is not a number";
             c.numbers.push_back(number);
             return "";
         case 'f':
             if (!isSafeOutputName(token))
-                return "'" + token + "' must be a file name inside the output folder";
+                return quote(token) + " must be a file name inside the output folder";
             c.word = token;
             return "";
         case 'p': {
             NamedPoint point;
-            if (!parseNamedPoint(token, point)) return "'" + token + "' is not PICTURE or PICTURE@FX,FY";
+            if (!parseNamedPoint(token, point)) return quote(token) + " is not PICTURE or PICTURE@FX,FY";
             c.points.push_back(std::move(point));
             return "";
         }
         case 'h':
             if (!isHostCallbackName(token))
-                return "unknown host callback '" + token +
-                       "' (isAdColonyAdAvailable, AdColonyVideoShown, saveShareCallback, ScaleMyView)";
+                return "unknown host callback " + quote(token) +
+                       " (isAdColonyAdAvailable, AdColonyVideoShown, saveShareCallback, ScaleMyView)";
             c.word = token;
             return "";
     }
@@ -165,12 +181,12 @@ std::string parseSet(const std::vector<std::string>& tokens, ScriptCommand& c) {
     if (open != std::string::npos) {
         long index = 0;
         if (name.back() != ']' || !parseInteger(name.substr(open + 1, name.size() - open - 2), 0, INT32_MAX, index))
-            return "'" + name + "' is not NAME[I]";
+            return quote(name) + " is not NAME[I]";
         c.index = int(index);
         name = name.substr(0, open);
     }
     const GlobalVar* g = findGlobal(name);
-    if (!g) return "unknown global '" + name + "'";
+    if (!g) return "unknown global " + quote(name);
     c.word = name;
 
     const bool isArray = g->kind == GlobalVar::Kind::IntArray;
@@ -191,15 +207,15 @@ std::string parseSet(const std::vector<std::string>& tokens, ScriptCommand& c) {
         switch (g->kind) {
             case GlobalVar::Kind::Float:
             case GlobalVar::Kind::Size:
-                if (!parseNumber(t, number)) return "'" + t + "' is not a number";
+                if (!parseNumber(t, number)) return quote(t) + " is not a number";
                 c.numbers.push_back(number);
                 break;
             case GlobalVar::Kind::Flag:
-                if (!parseInteger(t, 0, 255, integer)) return "'" + t + "' is not a flag value (0..255)";
+                if (!parseInteger(t, 0, 255, integer)) return quote(t) + " is not a flag value (0..255)";
                 c.numbers.push_back(double(integer));
                 break;
             default:
-                if (!parseInteger(t, INT32_MIN, INT32_MAX, integer)) return "'" + t + "' is not an integer";
+                if (!parseInteger(t, INT32_MIN, INT32_MAX, integer)) return quote(t) + " is not an integer";
                 c.numbers.push_back(double(integer));
                 break;
         }
@@ -233,8 +249,43 @@ std::vector<std::string> splitWords(const std::string& line) {
 
 }  // namespace
 
+bool readScriptFile(const std::string& file, std::string& text, std::string& error) {
+    text.clear();
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        error = "the script '" + file + "' is a folder, not a file";
+        return false;
+    }
+    // Read with a cap rather than asking the size first: a pipe has none,
+    // and /dev/zero never ends.
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script '" + file + "'";
+        return false;
+    }
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (text.size() + size_t(in.gcount()) > kMaxScriptBytes) {
+            error = "the script '" + file + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+            text.clear();
+            return false;
+        }
+        text.append(buffer, size_t(in.gcount()));
+    }
+    if (in.bad()) {
+        error = "cannot read the script '" + file + "'";
+        text.clear();
+        return false;
+    }
+    return true;
+}
+
 bool parseScript(const std::string& text, const std::string& name, Script& out, std::string& error) {
     out = Script{name, {}};
+    if (text.size() > kMaxScriptBytes) {
+        error = name + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return false;
+    }
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -247,7 +298,7 @@ bool parseScript(const std::string& text, const std::string& name, Script& out, 
             return false;
         };
         const CommandRow* row = findCommand(tokens[0]);
-        if (!row) return fail("unknown command '" + tokens[0] + "'");
+        if (!row) return fail("unknown command " + quote(tokens[0]));
 
         ScriptCommand c;
         c.line = number;
@@ -294,22 +345,13 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
     if (c.verb == "dump") {
         const std::string path = outputPath(c.word, problem);
         if (!problem.empty()) return false;
-        const std::string tmp = path + ".tmp";
-        {
-            std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
-            file << host_.dump().dump(2) << "\n";
-            if (!file.flush()) {
-                std::error_code ignored;
-                fs::remove(tmp, ignored);
-                problem = "cannot write the dump '" + path + "'";
-                return false;
-            }
-        }
-        std::error_code ec;
-        fs::rename(tmp, path, ec);
-        if (ec) {
-            fs::remove(tmp, ec);
-            problem = "cannot write the dump '" + path + "'";
+        // Text that is not UTF-8 (a settings key, a file name) is written
+        // with U+FFFD in place of its broken bytes rather than stopping the run.
+        const std::string text =
+            host_.dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        std::string why;
+        if (!eng::writeFileAtomically(path, text, &why)) {
+            problem = "cannot write the dump '" + path + "': " + why;
             return false;
         }
         return true;

@@ -43,8 +43,18 @@ struct Script {
     std::vector<ScriptCommand> commands;
 };
 
+// What a script may ask for: its size, and the simulated length of one step
+// (wait, frames, drag): one simulated day, so that no line runs for ever.
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+constexpr double kMaxStepSeconds = 24 * 60 * 60;
+constexpr long kMaxStepFrames = 24 * 60 * 60 * 60;
+
+// Reads a script file (or a pipe) of at most kMaxScriptBytes; false with the
+// reason in error for a folder, a file too large (/dev/zero) or a read error.
+bool readScriptFile(const std::string& file, std::string& text, std::string& error);
+
 // Parses the text; on the first bad line returns false and sets error to
-// "NAME:LINE: what is wrong".
+// "NAME:LINE: what is wrong" (a bad token is quoted to at most 80 bytes).
 bool parseScript(const std::string& text, const std::string& name, Script& out, std::string& error);
 
 // Runs a parsed script on a booted host, writing screenshots and dumps into

@@ -2,6 +2,7 @@
 // removing themselves when finished, and what they draw.
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "picture_fixture.h"
@@ -147,6 +148,34 @@ TEST_F(ParticleTest, MissingOrBrokenFileMakesASilentNode) {
     EXPECT_EQ(picturetest::logLinesWith("broken asset: broken.plist"), 1);
 }
 
+// A broken file is read and parsed once however often it is used, and read
+// again once it is mended; a broken picture is read once too.
+TEST_F(ParticleTest, ABrokenFileIsReadOnceUntilItChanges) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void()> use;
+        std::function<bool()> loaded;
+    };
+    ParticleSystem* last = nullptr;
+    const Case cases[] = {
+        {"a particle file", "bad.plist", [&] { last = ParticleSystem::create("bad.plist"); },
+         [&] { return last->isLoaded(); }},
+        {"a picture", "bad.png", [] { TextureCache::instance().addImage("bad.png"); },
+         [] { return TextureCache::instance().addImage("bad.png") != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.name, "<plist><dict><key>life</key>");
+        const long before = FileUtils::instance().fileReads();
+        for (int i = 0; i < 50; ++i) c.use();
+        EXPECT_EQ(FileUtils::instance().fileReads() - before, 1) << c.what;
+        EXPECT_FALSE(c.loaded()) << c.what;
+        EXPECT_EQ(picturetest::logLinesWith(std::string("broken asset: ") + c.name), 1) << c.what;
+    }
+    writeFile("bad.plist", plist(steady(10, 1)));  // mended: read again
+    EXPECT_TRUE(ParticleSystem::create("bad.plist")->isLoaded());
+}
+
 TEST_F(ParticleTest, TheFileSetsPositionDurationRateAndPicture) {
     writePng("dot.png", picturetest::makeImage(4, 4, [](int, int) { return rgba(255, 255, 255); }));
     auto keys = steady(25, 3);
@@ -203,6 +232,54 @@ TEST_F(ParticleTest, NothingIsEmittedOutsideTheRunningScene) {
     ps->release();
     seconds(1);
     EXPECT_NEAR(double(ps->getParticleCount()), 50, 1.0);
+}
+
+// Rates and lives out of bounds are clamped and the file logged once; no
+// rate makes an update long (the counter is taken down in one step).
+TEST_F(ParticleTest, RatesAndLivesOutOfBoundsAreClampedAndLogged) {
+    struct Case {
+        const char* what;
+        float rate, life, lifeVar;
+        float wantRate, wantLife, wantLifeVar;
+        const char* logged;  // start of what the log names
+    } cases[] = {
+        {"a rate that hung the update", 2e9f, 0, 0, 10000, 0, 0, "emissionRate 2e+09 outside 0..10000"},
+        {"a life of thirty years", 10, 1e9f, 0, 10, 3600, 0, "life 1e+09 outside 0..3600"},
+        {"a negative spread of life", 10, 2, -5, 10, 2, 0, "lifeVar -5 outside 0..3600"},
+        {"a negative rate", -3, 2, 0, 0, 2, 0, "emissionRate -3 outside 0..10000"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "bounds" + std::to_string(n++) + ".plist";
+        auto keys = steady(c.rate, c.life, 200);
+        keys.push_back({"lifeVar", real(c.lifeVar)});
+        ParticleSystem* ps = addSystem(name, plist(keys));
+        EXPECT_TRUE(ps->isLoaded()) << c.what;
+        EXPECT_FLOAT_EQ(ps->definition().emissionRate, c.wantRate) << c.what;
+        EXPECT_FLOAT_EQ(ps->definition().life, c.wantLife) << c.what;
+        EXPECT_FLOAT_EQ(ps->definition().lifeVar, c.wantLifeVar) << c.what;
+        EXPECT_EQ(picturetest::logLinesWith("broken asset: " + name + " (" + c.logged), 1) << c.what;
+        seconds(1);
+        EXPECT_LE(ps->getParticleCount(), 200u) << c.what;
+        ps->removeFromParent();
+    }
+}
+
+TEST_F(ParticleTest, AHugeRateFillsTheRoomInOneUpdateAndNoMore) {
+    struct Case {
+        float life;
+        size_t alive;  // after one frame and after many
+    } cases[] = {{10, 50}, {0, 0}};  // born with no life: emitted, never shown
+    int n = 0;
+    for (const Case& c : cases) {
+        ParticleSystem* ps = addSystem("huge" + std::to_string(n++) + ".plist", plist(steady(10, c.life, 50)));
+        ps->setEmissionRate(2e9f);  // past the file's bounds: set in code
+        frame();
+        EXPECT_EQ(ps->getParticleCount(), c.alive) << c.life;
+        seconds(2);
+        EXPECT_EQ(ps->getParticleCount(), c.alive) << c.life;
+        ps->removeFromParent();
+    }
 }
 
 TEST_F(ParticleTest, StopsAfterItsDuration) {

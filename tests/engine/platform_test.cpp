@@ -2,7 +2,9 @@
 // the message box, the application object and the host's surface entry.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +112,61 @@ TEST_F(PlatformTest, ALeftoverHalfWrittenTempFileIsIgnoredAndReplaced) {
     EXPECT_FALSE(fs::exists(dir / "UserDefault.xml.tmp"));
     u.reload();
     EXPECT_EQ(u.getIntegerForKey("hearts"), 4);
+}
+
+// What is planted under the temporary's name is never written through: the
+// settings land in the folder and the file outside stays as it was.
+TEST_F(PlatformTest, AFlushDoesNotFollowWhatIsPlantedAtTheTemporaryName) {
+    const fs::path outside = dir.string() + "-outside";
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& tmp, const fs::path& outside);
+    } cases[] = {
+        {"a link to a file outside", [](const fs::path& tmp, const fs::path& o) { fs::create_symlink(o, tmp); }},
+        {"a link to nowhere", [](const fs::path& tmp, const fs::path& o) { fs::create_symlink(o / "gone", tmp); }},
+        {"a hard link to a file outside", [](const fs::path& tmp, const fs::path& o) { fs::create_hard_link(o, tmp); }},
+    };
+    for (const Case& c : cases) {
+        { std::ofstream(outside) << "not the settings"; }
+        c.plant(dir / "UserDefault.xml.tmp", outside);
+        UserDefault& u = UserDefault::instance();
+        u.setStringForKey("isAdColonyAdAvailable", "true");
+        EXPECT_TRUE(u.flush()) << c.what;
+        EXPECT_EQ(readFile(outside), "not the settings") << c.what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "UserDefault.xml.tmp"))) << c.what;
+        EXPECT_FALSE(fs::is_symlink(store())) << c.what;
+        u.reload();
+        EXPECT_EQ(u.getStringForKey("isAdColonyAdAvailable"), "true") << c.what;
+        fs::remove(outside);
+    }
+}
+
+// A full disk or a read-only folder (through the file layer's fault seam):
+// the old file stays whole, the failure is logged once, the values stay in
+// memory and the next flush after the fault writes them.
+TEST_F(PlatformTest, AWriteThatFailsKeepsTheOldFileAndIsLoggedOnce) {
+    for (int error : {ENOSPC, EROFS, EIO}) {
+        eng::events::clear();
+        UserDefault& u = UserDefault::instance();
+        u.setIntegerForKey("hearts", 3);
+        ASSERT_TRUE(u.flush());
+        const std::string before = readFile(store());
+
+        eng::setWriteFault([error](const std::string& path) { return path.find("UserDefault") != std::string::npos ? error : 0; });
+        u.setIntegerForKey("hearts", 4);
+        EXPECT_FALSE(u.flush()) << error;
+        EXPECT_FALSE(u.flush()) << error;
+        EXPECT_EQ(readFile(store()), before) << error;
+        EXPECT_FALSE(fs::exists(dir / "UserDefault.xml.tmp")) << error;
+        EXPECT_EQ(logLinesWith("cannot save " + store().string()), 1) << error;
+        EXPECT_EQ(logLinesWith(std::strerror(error)), 1) << error;
+        EXPECT_EQ(u.getIntegerForKey("hearts"), 4) << error;
+
+        eng::setWriteFault({});
+        EXPECT_TRUE(u.flush()) << error;
+        u.reload();
+        EXPECT_EQ(u.getIntegerForKey("hearts"), 4) << error;
+    }
 }
 
 TEST_F(PlatformTest, ABrokenFileReadsAsEmpty) {

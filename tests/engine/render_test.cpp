@@ -1,6 +1,8 @@
 // Pictures: PNG in and out, the texture cache, the software renderer on an off-screen
 // surface (placement, letter-box, clipping, uploads) and render textures.
 
+#include <cerrno>
+
 #include <random>
 
 #include "picture_fixture.h"
@@ -529,6 +531,32 @@ TEST_F(RenderTextureTest, WithoutARendererThePictureStaysClear) {
     ASSERT_EQ(img.rgba.size(), 8u * 4 * 4);
     for (uint8_t b : img.rgba) ASSERT_EQ(b, 0);
     EXPECT_TRUE(rt->saveToFile("clear.png"));
+}
+
+// The shared picture is written in place: a save that fails half-way (a full
+// disk, through the file layer's seam) leaves the old picture whole, is
+// logged once and records no written file.
+TEST_F(RenderTextureTest, AFailedSaveKeepsTheOldPictureWhole) {
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
+    const std::string before = *FileUtils::instance().getFileData("Image_Save.png");
+    const size_t filesBefore = filesInDir().size();
+
+    setWriteFault([](const std::string&) { return ENOSPC; });
+    RenderTexture* other = RenderTexture::create(16, 16);
+    size_t events = events::all().size();
+    EXPECT_FALSE(other->saveToFile("Image_Save.png"));
+    EXPECT_FALSE(other->saveToFile("Image_Save.png"));
+    EXPECT_EQ(*FileUtils::instance().getFileData("Image_Save.png"), before);
+    EXPECT_EQ(filesInDir().size(), filesBefore);  // no temporary left behind
+    EXPECT_EQ(picturetest::logLinesWith("cannot save " + FileUtils::instance().getWritablePath() + "Image_Save.png"), 1);
+    for (size_t i = events; i < events::all().size(); ++i) EXPECT_NE(events::all()[i]["kind"], "file");
+
+    setWriteFault({});
+    EXPECT_TRUE(other->saveToFile("Image_Save.png"));
+    Image saved;
+    ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("Image_Save.png"), saved));
+    EXPECT_EQ(saved.width, 16);
 }
 
 TEST_F(RenderTextureTest, AFailedSaveReportsFalseAndLeavesNothing) {

@@ -383,6 +383,20 @@ TEST_F(SkeletonTest, BrokenOrMissingFilesGiveAnEmptyNode) {
     EXPECT_TRUE(SkeletonAnimation::createWithFile("bad.json", "bad.atlas", 1)->isLoaded());
 }
 
+// A broken pair of files is read once however often it is asked for (a scene
+// that makes a kitty on every visit), and read again once a file changes.
+TEST_F(SkeletonTest, ABrokenFileIsReadOnceUntilItChanges) {
+    const std::string good = kSkeleton;
+    writeFile(folder / "bad.json", good.substr(0, good.size() / 2));
+    writeFile(folder / "bad.atlas", kAtlas);
+    const long before = eng::FileUtils::instance().fileReads();
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(SkeletonAnimation::createWithFile("bad.json", "bad.atlas", 1)->isLoaded());
+    EXPECT_EQ(eng::FileUtils::instance().fileReads() - before, 2);  // the atlas and the skeleton, once
+    EXPECT_EQ(logLinesWith("broken asset: bad.json"), 1);
+    writeFile(folder / "bad.json", kSkeleton);
+    EXPECT_TRUE(SkeletonAnimation::createWithFile("bad.json", "bad.atlas", 1)->isLoaded());
+}
+
 TEST_F(SkeletonTest, AMissingPagePictureBlanksTheDrawingButKeepsTheBox) {
     fs::remove(folder / "parts.png");
     scenetest::RecordingRenderer r;

@@ -130,6 +130,51 @@ TEST_F(TouchDispatchTest, EventsForAFingerNeverSeenDownAreIgnored) {
     EXPECT_EQ(dir()->getTouchDispatcher().activeTouchCount(), 0u);
 }
 
+// No more fingers are down at once than a screen reports, whether they come
+// one by one or a thousand in one report of the view; the rest are ignored
+// (with their moves and ends) and logged once.
+TEST_F(TouchDispatchTest, AtMostTenFingersAreDownAtOnce) {
+    struct Case {
+        const char* what;
+        void (*press)(int count);
+    } cases[] = {
+        {"one by one", [](int count) { for (int id = 0; id < count; ++id) down(id, 5, 5); }},
+        {"in one report of the view",
+         [](int count) {
+             std::vector<int> ids(static_cast<size_t>(count));
+             std::vector<float> xs(static_cast<size_t>(count), 5), ys(static_cast<size_t>(count), 5);
+             for (int id = 0; id < count; ++id) ids[size_t(id)] = id;
+             GLView::sharedOpenGLView()->handleTouchesBegin(count, ids.data(), xs.data(), ys.data());
+             dir()->getTouchDispatcher().flushQueue();
+         }},
+    };
+    for (const Case& c : cases) {
+        events::clear();
+        journal.clear();
+        Probe* layer = Probe::make("layer", true, 0, false, true);
+        scene->addChild(layer);
+        TouchDispatcher& d = dir()->getTouchDispatcher();
+        c.press(1000);
+        EXPECT_EQ(d.activeTouchCount(), kMaxFingers) << c.what;
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "layer:began"), long(kMaxFingers)) << c.what;
+        int logged = 0;
+        for (const auto& e : events::all())
+            logged += e.value("kind", "") == "log" && e.value("text", "").find("more than 10 fingers") != std::string::npos;
+        EXPECT_EQ(logged, 1) << c.what;
+
+        journal.clear();
+        up(500, 5, 5);  // an ignored finger: nothing to end
+        EXPECT_TRUE(journal.empty()) << c.what;
+        up(3, 5, 5);  // one lifted: room for one more
+        down(2000, 5, 5);
+        EXPECT_EQ(journal, (std::vector<std::string>{"layer:ended", "layer:began"})) << c.what;
+        EXPECT_EQ(d.activeTouchCount(), kMaxFingers) << c.what;
+        for (int id : {0, 1, 2, 4, 5, 6, 7, 8, 9, 2000}) up(id, 5, 5);
+        EXPECT_EQ(d.activeTouchCount(), 0u) << c.what;
+        layer->removeFromParent();
+    }
+}
+
 TEST_F(TouchDispatchTest, HandlerRemovingItselfDuringDispatchIsSafe) {
     // A layer that leaves the scene from inside its own began (a scene switch does this).
     struct Leaver : Layer {

@@ -2,6 +2,7 @@
 // repeatability, the contact sheet, the options and the built-in autoplay.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "GameGlobals.h"
 #include "HeadlessDriver.h"
 #include "HeadlessHost.h"
+#include "Monkey.h"
 #include "Script.h"
 #include "WindowInput.h"
 
@@ -382,6 +384,44 @@ TEST(DriverScript, ABadLineExitsWithStatusTwoBeforeAnythingRuns) {
     EXPECT_NE(err2.str().find("cannot read the script"), std::string::npos);
 }
 
+// Scripts that cannot run are refused with status 2 before anything runs: a
+// folder, an endless file, a step longer than a simulated day; a bad token is
+// quoted to at most 80 bytes of it.
+TEST(DriverScript, ScriptsThatCannotRunAreRefused) {
+    TempDir dir;
+    const std::string huge(1000000, 'x');
+    struct Case {
+        const char* what;
+        std::string script;  // the script's path; "" = a file holding `text`
+        std::string text;
+        std::string message;  // part of the error
+    };
+    const Case cases[] = {
+        {"a folder", dir.path.string(), "", "is a folder"},
+        {"an endless file", "/dev/zero", "", "larger than 16 MB"},
+        {"a wait of 30 years", "", "frames 1\nwait 1e9\n", "play.txt:2: '1e9' seconds is longer than one simulated day"},
+        {"a drag that never ends", "", "drag 100 100 200 200 1e12\n", "play.txt:1: '1e12' seconds is longer than one"},
+        {"two days of frames", "", "frames 10368000\n", "play.txt:1: '10368000' frames is longer than one"},
+        {"a one-megabyte command", "", "tap 1 2\n" + huge + "\n", "play.txt:2: unknown command 'xxxxxxxx"},
+        {"a one-megabyte number", "", "tap 1 " + huge + "\n", "play.txt:1: 'xxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::CommandLine options;
+        options.headless = true;
+        options.script = c.script.empty() ? dir / "play.txt" : c.script;
+        options.out = dir / "out";
+        if (c.script.empty()) std::ofstream(dir / "play.txt", std::ios::binary) << c.text << "screenshot ran.png\n";
+        std::ostringstream out, err;
+        EXPECT_EQ(host::runHeadless(options, out, err), 2);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str().substr(0, 300);
+        EXPECT_LT(err.str().size(), 300u);  // no token printed whole
+        EXPECT_FALSE(fs::exists(dir / "out/ran.png"));
+    }
+    // The longest step allowed still parses: a day exactly.
+    parseOrFail("wait 86400\nframes 5184000\ndrag 1 2 3 4 86400\n");
+}
+
 TEST(DriverScript, TwoRunsWithTheSameSeedWriteTheSameDump) {
     TempDir dir;
     // Through the kitty selection into the bath, long enough for a wish to be drawn.
@@ -400,6 +440,78 @@ TEST(DriverScript, TwoRunsWithTheSameSeedWriteTheSameDump) {
     ASSERT_FALSE(dumps[0].empty());
     EXPECT_EQ(dumps[0], dumps[1]);
     EXPECT_GE(countEvents(json::parse(dumps[0]), "scene"), 3u);
+}
+
+// Text that is not UTF-8 reaches the dump from files and folders the game
+// does not control; the dump writes U+FFFD for the broken bytes and the run
+// goes on.
+TEST(DriverDump, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    if (!fs::is_directory(host::defaultAssetDir())) GTEST_SKIP() << "no generated art";
+    // The generated art, linked file by file, with one file replaced.
+    auto artWith = [](const fs::path& art, const std::string& name, const std::string& from,
+                      const std::string& to) {
+        const fs::path generated = fs::absolute(host::defaultAssetDir());
+        for (const auto& entry : fs::recursive_directory_iterator(generated)) {
+            const fs::path target = art / fs::relative(entry.path(), generated);
+            if (entry.is_directory()) fs::create_directories(target);
+            else fs::create_directories(target.parent_path()), fs::create_symlink(entry.path(), target);
+        }
+        std::string text = readFile((fs::path(host::defaultAssetDir()) / name).string());
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, from.size(), to);
+        fs::remove(art / name);
+        std::ofstream(art / name, std::ios::binary) << text;
+    };
+    const std::string toSelection = "wait 1\ntap 535 256\nwait 1.5\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& art, const fs::path& writable)> prepare;
+        std::string script;
+        bool failWrites;  // the writable folder's path reaches the dump in a failed save's log line
+    };
+    const Case cases[] = {
+        {"a settings key",
+         [](const fs::path&, const fs::path& w) {
+             std::ofstream(w / "UserDefault.xml")
+                 << "<userDefaults><value key=\"kitty\xff\xfe\">1</value></userDefaults>";
+         },
+         "wait 1\n", false},
+        {"an atlas page name",
+         [&](const fs::path& art, const fs::path&) { artWith(art, "Cat_1.atlas", "page: Cat_1.png", "page: \xff.png"); },
+         toSelection, false},
+        {"a particle texture name",
+         [&](const fs::path& art, const fs::path&) {
+             artWith(art, "hairselect_particle.plist", "particle_star.png", "star\xc3(.png");
+         },
+         toSelection, false},
+        {"a writable folder's name", [](const fs::path&, const fs::path&) {}, "host isAdColonyAdAvailable\nwait 1\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path art = dir.path / "art", writable = dir.path / "saves\xff", out = dir.path / "out";
+        fs::create_directories(writable);
+        c.prepare(art, writable);
+        host::HeadlessHost h;
+        host::BootOptions boot;
+        boot.draw = false;
+        boot.writable = writable.string();
+        if (fs::exists(art)) boot.assets = art.string();
+        h.boot(boot);
+        if (c.failWrites)
+            eng::setWriteFault([](const std::string& path) { return path.find("UserDefault") != std::string::npos ? EROFS : 0; });
+        Script script = parseOrFail(c.script + "dump state.json\n");
+        host::ScriptRunner runner(h, out.string());
+        std::string error;
+        EXPECT_TRUE(runner.run(script, error)) << error;
+        const std::string text = readFile((out / "state.json").string());
+        EXPECT_NE(text.find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD where the bytes were
+        EXPECT_FALSE(json::parse(text, nullptr, false).is_discarded());
+        EXPECT_EQ(host::checkInvariants(h, 4000), "");
+        eng::setWriteFault({});
+    }
 }
 
 TEST(DriverOptions, ParsesEveryOptionAndRejectsBadOnes) {

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
 
 #include "CommandLine.h"
 #include "GameGlobals.h"
@@ -101,6 +104,68 @@ TEST(Monkey, TheCommandLineTakesANumberOfEvents) {
         EXPECT_FALSE(host::parseCommandLine({"--headless", "--monkey", bad}, cl, error)) << bad;
         EXPECT_NE(error.find("--monkey"), std::string::npos) << bad;
     }
+}
+
+
+// A clock that runs 1 ms a reading and jumps by `jump` seconds at reading `at`:
+// one frame that took that long in real time.
+struct SlowFrameClock {
+    long at;
+    double jump;
+    long readings = 0;
+    double operator()() {
+        ++readings;
+        return readings * 0.001 + (readings >= at ? jump : 0);
+    }
+};
+
+TEST(Monkey, AFrameTooSlowInRealTimeIsAFault) {
+    struct Case {
+        double jump;
+        bool fault;
+    };
+    for (const Case c : {Case{6, true}, Case{4, false}}) {
+        host::HeadlessHost h;
+        h.boot(bootOptions());
+        host::MonkeyOptions opts;
+        opts.events = 40;
+        opts.frameLimitSeconds = 5;
+        auto clock = std::make_shared<SlowFrameClock>(SlowFrameClock{150, c.jump});
+        opts.realClock = [clock] { return (*clock)(); };
+        const host::MonkeyReport r = host::runMonkey(h, opts);
+        if (!c.fault) {
+            EXPECT_EQ(r.fault, "") << c.jump;
+            continue;
+        }
+        EXPECT_NE(r.fault.find("real time"), std::string::npos) << r.fault;
+        EXPECT_EQ(r.frames, 148);  // the readings before the slow one were frames that passed
+        EXPECT_GE(r.faultEvent, 0);
+        EXPECT_LT(r.faultEvent, 40);
+        EXPECT_FALSE(r.faultEventText.empty());
+    }
+}
+
+TEST(Monkey, TheCommandReportsASlowFrameWithItsEventAndStatus3) {
+    host::MonkeyOptions opts;
+    opts.events = 40;
+    auto clock = std::make_shared<SlowFrameClock>(SlowFrameClock{150, 6});
+    opts.realClock = [clock] { return (*clock)(); };
+    std::ostringstream out, err;
+    EXPECT_EQ(host::runMonkeyCommand(bootOptions(), opts, out, err), 3);
+    EXPECT_NE(err.str().find("fault during event"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("real time"), std::string::npos) << err.str();
+}
+
+// The host's calls into the game are among the events.
+TEST(Monkey, CallsTheHostCallbacks) {
+    host::HeadlessHost h;
+    h.boot(bootOptions());
+    host::MonkeyOptions opts;
+    opts.events = 800;
+    const host::MonkeyReport r = host::runMonkey(h, opts);
+    ASSERT_EQ(r.fault, "") << r.faultEventText;
+    for (const char* name : {"isAdColonyAdAvailable", "AdColonyVideoShown", "saveShareCallback", "ScaleMyView"})
+        EXPECT_GT(r.hostCalls.count(name) ? r.hostCalls.at(name) : 0, 0) << name;
 }
 
 }  // namespace

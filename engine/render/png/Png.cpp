@@ -3,14 +3,10 @@
 // Decoding checks the file's chunks first (PngChunks.cpp): stb sizes its
 // buffers from the header, so a header is handed on only once it can be true.
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "render/Image.h"
@@ -18,20 +14,6 @@
 #include "render/png/StbCodec.h"
 
 namespace eng {
-namespace {
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool decodePng(const std::string& bytes, Image& img) {
     img = Image{};
@@ -58,26 +40,6 @@ bool encodePng(const Image& img, std::string& bytes) {
     if (!encoded || size <= 0) return false;
     bytes.assign(reinterpret_cast<const char*>(encoded.get()), size_t(size));
     return true;
-}
-
-bool savePng(const Image& img, const std::string& path) {
-    std::string bytes;
-    if (path.empty() || !encodePng(img, bytes)) return false;
-
-    // Write beside the final name, then rename over it: a reader sees the old
-    // file or the new one, never half of one.
-    std::string tmp = path + ".tmp.XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    fchmod(fd, 0644);
-    bool ok = writeAll(fd, bytes);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
-    if (!ok) unlink(name.data());
-    return ok;
 }
 
 }  // namespace eng

@@ -1,0 +1,96 @@
+// Writing a file in place, through POSIX calls (a backend of FileUtils: the
+// core has no open/fsync of its own).
+//
+// PATH.tmp is made afresh beside PATH: a stale one is removed first, then it
+// is created with O_CREAT | O_EXCL | O_NOFOLLOW, so a link planted under that
+// name is never followed and the bytes never land outside the folder. The
+// bytes are written and synced, the temporary is renamed over PATH (a rename
+// replaces a link at PATH itself, it does not follow it) and the folder is
+// synced, so that a power cut after the rename cannot leave an empty file.
+// On any failure the temporary is removed and PATH keeps its old contents.
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/FileUtils.h"
+
+namespace eng {
+namespace {
+
+WriteFault& writeFault() {
+    static WriteFault* fault = new WriteFault();
+    return *fault;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool fail(std::string* why, const std::string& what, int error) {
+    if (why) *why = what + ": " + std::strerror(error);
+    return false;
+}
+
+// Writes everything, retrying short writes; the fault seam may cut it short.
+int writeAll(int fd, const std::string& path, const std::string& bytes) {
+    size_t limit = bytes.size();
+    int faultError = 0;
+    if (writeFault()) faultError = writeFault()(path);
+    if (faultError) limit /= 2;  // the disk fills half-way through
+    size_t done = 0;
+    while (done < limit) {
+        const ssize_t n = ::write(fd, bytes.data() + done, limit - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += size_t(n);
+    }
+    return faultError;
+}
+
+}  // namespace
+
+void setWriteFault(WriteFault fault) { writeFault() = std::move(fault); }
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+    if (path.empty() || path.back() == '/') return fail(why, "no file name in '" + path + "'", EINVAL);
+    const std::string temp = path + ".tmp";
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return fail(why, "cannot remove " + temp, errno);
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(why, "cannot create " + temp, errno);
+    int error = writeAll(fd, path, bytes);
+    std::string step = "cannot write " + temp;
+    if (!error && ::fsync(fd) != 0) {
+        error = errno;
+        step = "cannot sync " + temp;
+    }
+    if (::close(fd) != 0 && !error) {
+        error = errno;
+        step = "cannot close " + temp;
+    }
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        step = "cannot rename " + temp + " over " + path;
+    }
+    if (error) {
+        ::unlink(temp.c_str());
+        return fail(why, step, error);
+    }
+    // The rename is done; syncing the folder makes it last. A folder that
+    // cannot be opened or synced (some file systems) leaves the file written.
+    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace eng
