@@ -37,7 +37,7 @@ struct PictureRow {
     bool (*useOther)() = nullptr;          // when it answers true, the second picture shows
     const char* otherPicture = nullptr;
     ScaleKind otherScale = ScaleKind::Unscaled;
-    std::optional<eng::Vec2> otherAt;      // the second picture's design point; none: `at`
+    std::optional<eng::Vec2> otherAt{};    // the second picture's design point; none: `at`
     eng::Vec2 stretch{1, 1};               // the first picture's scale, times this per axis
     bool mirrored = false;                 // horizontal scale turned over
     eng::Vec2 anchor{0.5f, 0.5f};
