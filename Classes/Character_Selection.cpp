@@ -4,12 +4,8 @@
 #include "GameGlobals.h"
 #include "LayoutTable.h"
 #include "Main_Screen.h"
-#include "demoClass.h"
-
-#if __has_include("Phase2_BathView.h")
 #include "Phase2_BathView.h"
-#define WB_HAVE_BATH 1
-#endif
+#include "demoClass.h"
 
 namespace {
 
@@ -160,9 +156,7 @@ void Character_Selection::ccTouchesEnded(const eng::TouchSet& touches, eng::Even
 
 void Character_Selection::Navigation() {
     demoClass::VexoPromotion_HideMoreButton();
-#ifdef WB_HAVE_BATH
     eng::Director::getInstance()->replaceScene(Phase2_BathView::scene());
-#endif
 }
 
 void Character_Selection::keyBackClicked() {
