@@ -1,10 +1,10 @@
 #include "Character_Selection.h"
 
+#include "ActivityScene.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 #include "LayoutTable.h"
-#include "Main_Screen.h"
-#include "Phase2_BathView.h"
+#include "SceneSwitch.h"
 #include "demoClass.h"
 
 namespace {
@@ -126,7 +126,7 @@ void Character_Selection::ccTouchesBegan(const eng::TouchSet& touches, eng::Even
     if (kitty2_->getBoundingBox().containsPoint(touchPoint_)) chooseKitty(kitty2_, 2);
     if (previous_->getBoundingBox().containsPoint(touchPoint_)) {
         eng::AudioEngine::instance().playEffect("Other button.mp3");
-        eng::Director::getInstance()->replaceScene(Main_Screen::scene());
+        replaceWithTitle();
     }
 }
 
@@ -156,10 +156,10 @@ void Character_Selection::ccTouchesEnded(const eng::TouchSet& touches, eng::Even
 
 void Character_Selection::Navigation() {
     demoClass::VexoPromotion_HideMoreButton();
-    eng::Director::getInstance()->replaceScene(Phase2_BathView::scene());
+    replaceWithActivity(kActivityBath);
 }
 
 void Character_Selection::keyBackClicked() {
     eng::AudioEngine::instance().stopAllEffects();
-    eng::Director::getInstance()->replaceScene(Main_Screen::scene());
+    replaceWithTitle();
 }
