@@ -15,6 +15,7 @@
 #include "LoadingScreen.h"
 #include "Thinking_Popup.h"
 #include "overlay_fixture.h"
+#include "shelf_checks.h"
 
 using namespace overlay_test;
 
@@ -147,26 +148,18 @@ TEST_F(FoodTest, LayoutAsDesignedOnEveryScreen) {
         EXPECT_FLOAT_EQ(kitty->getTimeScale(), 0.2f);
 
         eng::ScrollView* shelf = view->shelf();
-        ASSERT_NE(shelf, nullptr);
-        EXPECT_EQ(shelf->getZOrder(), 150);
-        EXPECT_NEAR(shelf->getPositionX(), screen.wide ? -44 : 0, kEps);
-        EXPECT_NEAR(shelf->getPositionY(), 90 * POSY(), kEps);
-        EXPECT_NEAR(shelf->getViewSize().width, 880 * POSX() + (screen.wide ? 88 : 0), kEps);
-        EXPECT_NEAR(shelf->getViewSize().height, 150 * POSY(), kEps);
-        EXPECT_NEAR(shelf->getContentSize().width, 2400 * POSX(), kEps);
+        ASSERT_NO_FATAL_FAILURE(shelf_test::expectShelf(
+            shelf, {.z = 150, .y = 90, .viewWidth = 880, .viewHeight = 150, .contentWidth = 2400, .contentHeight = 200},
+            screen.wide));
         for (int n = 1; n <= FoodView::kFoods; ++n) {
             SCOPED_TRACE(n);
             eng::MenuItemImage* item = view->shelfItem(n);
-            ASSERT_NE(item, nullptr);
             char picture[40];
             std::snprintf(picture, sizeof picture, "FoodView_food0%d-1.png", n);
-            EXPECT_EQ(item->pictureShown(), picture);
-            EXPECT_EQ(item->getTag(), 1000 + n);
-            EXPECT_NEAR(item->getScaleX(), meanScale(), kEps);
+            ASSERT_NO_FATAL_FAILURE(shelf_test::expectShelfItem(item, n, picture, shelf));
             // The shelf slides in from the left over 1.7 s.
             EXPECT_NEAR(item->getParent()->getPositionX(), designPoint(-1000 + 200 * (n - 1), 70).x, 60 * POSX());
             EXPECT_NEAR(item->getParent()->getPositionY(), designPoint(0, 70).y, kEps);
-            EXPECT_EQ(item->getParent()->getParent(), shelf->getContainer());
         }
         until(1.8);
         for (int n = 1; n <= FoodView::kFoods; ++n)
