@@ -38,16 +38,6 @@ int thankYouLinesPlayed() {
     return n;
 }
 
-// The sound operation that came last of the effects named, -1 when none.
-long lastEventIndex(const std::string& op, const std::string& file = "") {
-    const auto& all = eng::events::all();
-    for (long i = long(all.size()) - 1; i >= 0; --i)
-        if (all[i].value("kind", "") == "sound" && all[i].value("op", "") == op &&
-            (file.empty() || all[i].value("file", "") == file))
-            return i;
-    return -1;
-}
-
 }  // namespace
 
 class FoodTest : public BareScene {
@@ -206,7 +196,7 @@ TEST_F(FoodTest, ShelfIgnoresTapsForTheFirstTwoSeconds) {
     EXPECT_EQ(effectsPlayed("put tap button.mp3"), puts + 1);
     EXPECT_EQ(effectsPlayed("particle 2.mp3"), 1);
     // Effects are silenced before the new food's sounds.
-    EXPECT_LT(lastEventIndex("stopAllEffects"), lastEventIndex("playEffect", "put tap button.mp3"));
+    EXPECT_LT(lastSoundEvent("stopAllEffects"), lastSoundEvent("playEffect", "put tap button.mp3"));
 
     eng::Sprite* onTable = view->foodSprite();
     ASSERT_NE(onTable, nullptr);

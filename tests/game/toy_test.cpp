@@ -26,17 +26,6 @@ namespace {
 constexpr float kEps = 1e-3f;
 constexpr eng::Vec2 kParking{20000, 2000};
 
-// The index in the event record of the last sound operation named (of the
-// file, when given); -1 when there is none.
-long lastSoundEvent(const std::string& op, const std::string& file = "") {
-    const auto& all = eng::events::all();
-    for (long i = long(all.size()) - 1; i >= 0; --i)
-        if (all[i].value("kind", "") == "sound" && all[i].value("op", "") == op &&
-            (file.empty() || all[i].value("file", "") == file))
-            return i;
-    return -1;
-}
-
 // The effects played since event index `from`, in order.
 std::vector<std::string> effectsSince(size_t from) {
     std::vector<std::string> files;
