@@ -33,13 +33,16 @@ bool readScript(const std::string& file, std::string& text, std::string& name) {
 
 }  // namespace
 
-int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err) {
+int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err,
+                const std::function<eng::Application*()>& makeApp) {
+    BootOptions boot(options);
+    boot.makeApp = makeApp;
     if (options.monkey > 0) {
         MonkeyOptions monkey;
         monkey.events = options.monkey;
         monkey.seed = options.seed;
         monkey.progressEvery = 100000;
-        return runMonkeyCommand(BootOptions(options), monkey, out, err);
+        return runMonkeyCommand(boot, monkey, out, err);
     }
     const bool autoplay = options.script.empty();
     std::string text, name;
@@ -61,7 +64,7 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
     checkAssetDir(options, err);
 
     HeadlessHost host;
-    host.boot(options);
+    host.boot(boot);
     ScriptRunner runner(host, options.out);
     if (!runner.run(script, error)) {
         err << error << "\n";
