@@ -81,7 +81,8 @@ bool ActivityScene::init() {
 
     buildLayout();
 
-    addChild(LoadingScreen::create(), kCurtainZ);
+    LoadingScreen* curtain = LoadingScreen::create();
+    addChild(curtain, kCurtainZ);
 
     overlay_ = Thinking_Popup::create();
     addChild(overlay_, v.overlayZ);
@@ -96,6 +97,7 @@ bool ActivityScene::init() {
 
     if (v.shiftOnWidePhone) shiftForWidePhone(this);
     if (v.layerScaleX != 1.0f) setScaleX(v.layerScaleX);
+    curtain->coverSurface();  // its blocking item reaches every edge, squeezed or shifted
     return true;
 }
 

@@ -2,6 +2,7 @@
 //
 //   whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]
 //                [--writable DIR] [--out DIR] [--script FILE] [--monkey N]
+//                [--renderer software|gl]
 //
 // Each option takes its value as the next argument or after '='.
 #pragma once
@@ -21,6 +22,7 @@ struct CommandLine : GameOptions {
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
+    RendererKind renderer = RendererKind::Software;  // what draws the headless surface
 };
 
 // False with a message naming the bad argument.

@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "HeadlessSurface.h"
+
 namespace host {
 
 struct GameOptions {
@@ -14,6 +16,7 @@ struct GameOptions {
     unsigned seed = 1;
     std::string assets;    // read-only art; "" = the generated placeholder art of the build
     std::string writable;  // where the game writes; "" = the host's own default (see each host)
+    RendererKind renderer = RendererKind::Software;  // what draws a headless surface (--renderer)
 };
 
 // Where the generated placeholder art is (set by the build).

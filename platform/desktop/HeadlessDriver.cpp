@@ -65,6 +65,10 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
 
     HeadlessHost host;
     host.boot(boot);
+    if (!host.surfaceError().empty()) {
+        err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
+        return 1;
+    }
     ScriptRunner runner(host, options.out);
     if (!runner.run(script, error)) {
         err << error << "\n";

@@ -1,5 +1,6 @@
 #include "HeadlessHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -12,7 +13,7 @@
 #include "StateDump.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/gles2/egl/EglOffscreen.h"
 
 #ifndef WB_DEFAULT_ASSET_DIR
 #define WB_DEFAULT_ASSET_DIR "assets"
@@ -26,7 +27,8 @@ constexpr float kFrame = 1.0f / 60;
 
 struct HeadlessHost::Impl {
     BootOptions opts;
-    std::unique_ptr<eng::SdlRenderer> surface;   // the off-screen software surface
+    HeadlessSurface surface;                     // the off-screen surface and its renderer
+    std::string surfaceError;                    // why it has none
     std::unique_ptr<OnDemandRenderer> onDemand;  // in front of it unless every frame draws
     std::string writable;
     bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
@@ -34,7 +36,12 @@ struct HeadlessHost::Impl {
 
     void dropRenderers() {
         onDemand.reset();
-        surface.reset();
+        surface = HeadlessSurface{};
+    }
+
+    // Several hosts may live in one process (tests): each draws in its own GL context.
+    void makeCurrent() {
+        if (surface.context) surface.context->makeCurrent();
     }
 
     void dropWritable() {
@@ -57,6 +64,7 @@ struct HeadlessHost::Impl {
 HeadlessHost::HeadlessHost() : impl_(std::make_unique<Impl>()) {}
 
 HeadlessHost::~HeadlessHost() {
+    impl_->makeCurrent();  // the game's textures leave the context they were made in
     if (impl_->booted) shutdownGame();
     impl_->dropRenderers();
     impl_->dropWritable();
@@ -64,6 +72,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::boot(const BootOptions& opts) {
     // The previous game goes first: its textures belong to the old renderer.
+    impl_->makeCurrent();
     if (impl_->booted) shutdownGame();
     impl_->dropRenderers();
     impl_->dropWritable();
@@ -76,11 +85,15 @@ void HeadlessHost::boot(const BootOptions& opts) {
         impl_->writable = opts.writable;
     }
     eng::Renderer* renderer = nullptr;
+    impl_->surfaceError.clear();
     if (opts.draw) {
-        impl_->surface = eng::createSurfaceRenderer(opts.surfaceWidth, opts.surfaceHeight);
-        renderer = impl_->surface.get();
+        impl_->surface =
+            makeHeadlessSurface(opts.renderer, opts.surfaceWidth, opts.surfaceHeight, impl_->surfaceError);
+        renderer = impl_->surface.renderer.get();
+        if (!renderer)
+            eng::log("headless: no %s renderer: %s", rendererKindName(opts.renderer), impl_->surfaceError.c_str());
         if (renderer && !opts.drawEveryFrame) {
-            impl_->onDemand = std::make_unique<OnDemandRenderer>(*impl_->surface);
+            impl_->onDemand = std::make_unique<OnDemandRenderer>(*renderer);
             renderer = impl_->onDemand.get();
         }
     }
@@ -92,6 +105,7 @@ void HeadlessHost::boot(const BootOptions& opts) {
 }
 
 void HeadlessHost::frames(int n) {
+    impl_->makeCurrent();
     eng::Director* director = eng::Director::getInstance();
     for (int i = 0; i < n; ++i) {
         // In the background the host runs no frame, whatever the game asked
@@ -194,9 +208,12 @@ bool HeadlessHost::hostCallback(const std::string& name) {
     return false;
 }
 
+const std::string& HeadlessHost::surfaceError() const { return impl_->surfaceError; }
+
 bool HeadlessHost::screenshot(const std::string& path) {
-    eng::SdlRenderer* surface = impl_->surface.get();
+    eng::Renderer* surface = impl_->surface.renderer.get();
     if (!surface) return false;
+    impl_->makeCurrent();
     // The off-screen surface keeps its pixels after the frame ends.
     if (impl_->onDemand) impl_->onDemand->setDrawing(true);
     eng::Director::getInstance()->drawScene();
@@ -221,6 +238,52 @@ eng::Node* findNode(eng::Node* node, const std::function<bool(eng::Node*)>& matc
 
 eng::Node* HeadlessHost::findByPicture(const std::string& picture) const {
     return findNode(scene(), [&](eng::Node* n) { return picture == pictureOf(n); });
+}
+
+namespace {
+// What a node shows, by file name: its picture, or its skeleton's file.
+std::string shownFile(const eng::Node* node) {
+    if (auto* skeleton = dynamic_cast<const eng::SkeletonAnimation*>(node)) return skeleton->getFile();
+    return pictureOf(node);
+}
+
+// Visits the visible nodes in drawing order (z, then arrival), so that the
+// last one visited is drawn on top.
+void visitVisible(const eng::Node* node, const std::function<void(const eng::Node*)>& visit) {
+    if (!node || !node->isVisible()) return;
+    visit(node);
+    std::vector<const eng::Node*> kids(node->getChildren().begin(), node->getChildren().end());
+    std::stable_sort(kids.begin(), kids.end(), [](const eng::Node* a, const eng::Node* b) {
+        return a->getZOrder() != b->getZOrder() ? a->getZOrder() < b->getZOrder()
+                                                : a->arrivalOrder() < b->arrivalOrder();
+    });
+    for (const eng::Node* child : kids) visitVisible(child, visit);
+}
+}  // namespace
+
+std::optional<eng::Vec2> HeadlessHost::pointOn(const std::string& picture, float fx, float fy) const {
+    // The whole surface in engine points: the borders around the design area
+    // show what is drawn there too.
+    const eng::GLView* view = eng::GLView::sharedOpenGLView();
+    const eng::Size frame = view->getFrameSize();
+    const eng::Vec2 topLeft = view->viewToEngine({0, 0});
+    const eng::Vec2 bottomRight = view->viewToEngine({frame.width, frame.height});
+    const float left = std::min(topLeft.x, bottomRight.x), right = std::max(topLeft.x, bottomRight.x);
+    const float bottom = std::min(topLeft.y, bottomRight.y), top = std::max(topLeft.y, bottomRight.y);
+    std::optional<eng::Vec2> found;
+    visitVisible(scene(), [&](const eng::Node* n) {
+        if (shownFile(n) != picture || !n->getParent()) return;
+        // The box the dump reports as worldBox: the one touches are tested with.
+        const eng::Rect box = n->getParent()->nodeToWorldTransform().apply(n->getBoundingBox());
+        // A picture that failed to load has no size: the point is where the
+        // node stands, so that a script still plays on broken art.
+        const bool empty = box.size.width <= 0 || box.size.height <= 0;
+        const eng::Vec2 p = empty ? n->nodeToWorldTransform().apply(n->getAnchorPointInPoints())
+                                  : eng::Vec2{box.origin.x + box.size.width * fx, box.origin.y + box.size.height * fy};
+        if (p.x < left || p.x > right || p.y < bottom || p.y > top) return;
+        found = p;
+    });
+    return found;
 }
 
 eng::Node* HeadlessHost::findByClass(const std::string& className) const {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "GameOptions.h"
@@ -57,6 +58,9 @@ public:
     // ScaleMyView); false for any other name.
     bool hostCallback(const std::string& name);
 
+    // Why the surface has no renderer although drawing was asked for ("" when it has one).
+    const std::string& surfaceError() const;
+
     // Writes a PNG of the current frame; false on failure.
     bool screenshot(const std::string& path);
     nlohmann::json dump() const;
@@ -65,6 +69,12 @@ public:
     eng::Node* findByPicture(const std::string& picture) const;
     eng::Node* findByClass(const std::string& className) const;
     eng::Node* findByType(const std::string& typeName) const;
+    // The point at fractions (fx, fy) of the box of the topmost visible node
+    // that shows PICTURE (a sprite's or menu item's picture, or a skeleton's
+    // file), among those whose point lies on the surface; none when no
+    // such node is on screen. A node whose picture did not load (size 0)
+    // gives the point where it stands.
+    std::optional<eng::Vec2> pointOn(const std::string& picture, float fx = 0.5f, float fy = 0.5f) const;
     eng::Scene* scene() const;
     // Class of the running scene's layer ("" when none).
     std::string sceneClass() const;
