@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Autoplay.h"
+#include "GameBoot.h"
 #include "HeadlessHost.h"
 #include "Script.h"
 
@@ -40,9 +41,11 @@ std::string surfaceName(const ::testing::TestParamInfo<Surface>& info) {
     return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
 }
 
+// A new empty folder of this run's own: the suites of several checkouts may
+// run at once on one machine, so a fixed name would be shared between them.
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("wb-autoplay-" + name);
-    fs::remove_all(dir);
+    const std::string dir = host::makeTempDir("wb-autoplay-" + name);
+    EXPECT_FALSE(dir.empty()) << "no temporary folder for " << name;
     return dir;
 }
 
@@ -121,9 +124,11 @@ TEST(TouchByPicture, FindsThePointOnTheTopmostVisibleNode) {
     host::Script script;
     std::string error;
     ASSERT_TRUE(host::parseScript("tap-on MainScrn_play.png\nwait 2\n", "t", script, error)) << error;
-    host::ScriptRunner runner(host, freshDir("tap-on").string());
+    const fs::path out = freshDir("tap-on");
+    host::ScriptRunner runner(host, out.string());
     ASSERT_TRUE(runner.run(script, error)) << error;
     EXPECT_EQ(host.sceneClass(), "Character_Selection");
+    fs::remove_all(out);
 }
 
 TEST(TouchByPicture, APictureNotOnScreenStopsTheRunWithItsLine) {
