@@ -12,12 +12,8 @@
 
 class TouchToMove : public eng::Layer {
 public:
-    static TouchToMove* create() {  // the engine's factory shape: new, init, autorelease
-        auto* layer = new TouchToMove;
-        if (!layer->init()) return delete layer, nullptr;
-        layer->autorelease();  // the parent that adds it keeps it
-        return layer;
-    }
+    // The engine's factory shape: new, init(), autorelease (the parent keeps it).
+    static TouchToMove* create() { return eng::createAndInit<TouchToMove>(); }
 
     bool init() override {
         if (!Layer::init()) return false;
