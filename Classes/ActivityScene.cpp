@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kCurtainZ = 20000;
-constexpr float kWidePhoneShift = 44;
 
 // Each activity's values, one row a scene; a row names what differs from the
 // defaults of ActivityValues.
