@@ -14,8 +14,8 @@
 // (a per-axis stretch, a mirror, anchor, turn, opacity, visibility). Every
 // field after the picture has a default, so a row written with designated
 // initializers names only what it changes. Every scene's plain pictures use
-// this one row type: the shared screens, the bath, the photo booth and the
-// dress-up room.
+// this one row type: the shared screens, the bath, the photo booth, the
+// dress-up room and the dress-up kitty's parts.
 #pragma once
 
 #include <cstdint>
