@@ -78,26 +78,28 @@ enum class RearmRule {
 };
 
 // One scene's values: one row of the table in ActivityScene.cpp.
+// A row names only what differs from the defaults below (designated
+// initializers, in the order of the fields).
 struct ActivityValues {
     const char* name;
     int runningView;           // Running_View code
     int wishCategory;          // check_which_item code of the scene's items
     int* wishArray;            // bath, dressup, food, toy or camera
     int wishArrayLength;
-    bool touchAtSetUp;         // the layer's own touch handling at set-up
-    bool backKey;              // the layer's back key (its handler does nothing)
-    OpeningVoice voices[2];
-    float touchOnAfter;        // delayedTouchOn after this many seconds; < 0 none
-    int settingsZ;
-    SettingPanel** settingsGlobal;  // where the panel is remembered; null none
-    float settingsMoveX;       // screen points, after adding the panel
-    int overlayZ;
-    float overlayMoveX;        // screen points, after adding the overlay
-    RearmRule rearm;
-    bool shiftOnWidePhone;     // the layer moves 44 right on wide phones
-    float layerScaleX;         // the layer's horizontal scale
-    bool firstVisitMarksCap;   // bath: first visit after a kitty selection marks dressup[11]
-    bool shareHidesActivityBar;  // the shared picture leaves out the activity bar
+    bool touchAtSetUp = false;  // the layer's own touch handling at set-up
+    bool backKey = true;        // the layer's back key (its handler does nothing)
+    OpeningVoice voices[2] = {};
+    float touchOnAfter = -1;    // delayedTouchOn after this many seconds; < 0 none
+    int settingsZ = 10000;
+    SettingPanel** settingsGlobal = nullptr;  // where the panel is remembered; null none
+    float settingsMoveX = 0;    // screen points, after adding the panel
+    int overlayZ = 100;
+    float overlayMoveX = 0;     // screen points, after adding the overlay
+    RearmRule rearm = RearmRule::OwnEntry;
+    bool shiftOnWidePhone = true;     // the layer moves 44 right on wide phones
+    float layerScaleX = 1;            // the layer's horizontal scale
+    bool firstVisitMarksCap = false;  // bath: first visit after a kitty selection marks dressup[11]
+    bool shareHidesActivityBar = false;  // the shared picture leaves out the activity bar
 };
 
 // The row of an activity code; null for a code outside 1..5.

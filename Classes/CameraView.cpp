@@ -18,20 +18,12 @@ namespace {
 // Where a picture of the layout table goes.
 enum class Holder { Studio, Window };
 
+// A picture of the layout table: which part it is, where it is added, and
+// the picture's own row.
 struct PartRow {
     CameraView::Part part;
-    const char* picture;
-    eng::Vec2 at;  // design point
-    int z;
     Holder holder;
-    ScaleKind scale;
-    float factor;
-    bool mirrored;     // horizontal scale turned over
-    bool transparent;  // starts at opacity 0
-    // On wide phones, when set: another picture at another point and scale.
-    const char* widePicture = nullptr;
-    eng::Vec2 wideAt{};
-    ScaleKind wideScale = ScaleKind::Unscaled;
+    PictureRow<CameraView> picture;
 };
 
 using enum ScaleKind;
@@ -40,27 +32,31 @@ using V = CameraView;
 
 // The studio and the photo window, in the order they are built.
 const PartRow kParts[] = {
-    // part              picture                        position     z    in      scale      factor mirror  clear
-    {V::kChair,          "MainScrn_chair.png",          {882, 355},  2,   Studio, Stretched, 1,     false,  false},
-    {V::kLamp1,          "camera_light1.png",           {119, 389},  6,   Studio, Stretched, 1,     false,  false},
-    {V::kLamp2,          "camera_light1-copy.png",      {844, 329},  6,   Studio, Stretched, 1,     false,  false},
-    {V::kFlash1,         "camera-flash-ipad.png",       {512, 384},  60,  Studio, Stretched, 1.5f,  false,  true},
-    {V::kFlash2,         "camera-flash-ipad.png",       {512, 384},  60,  Studio, Stretched, 1.5f,  false,  true},
-    {V::kCamera,         "camera.png",                  {215, 236},  12,  Studio, Stretched, 1,     true,   false},
-    {V::kBottomPanel,    "cameraView_down-panel.png",   {516, 45},   14,  Studio, Stretched, 1,     false,  false,
-     "cameraView_down-panel_iphone.png", {511, 100}, Unscaled},
-    {V::kThumbnail1,     "cameraView_view01.png",       {147, 159},  17,  Studio, Stretched, 1,     false,  false},
-    {V::kThumbnail2,     "cameraView_view02.png",       {318, 159},  17,  Studio, Stretched, 1,     false,  false},
-    {V::kThumbnail3,     "cameraView_view03.png",       {489, 159},  17,  Studio, Stretched, 1,     false,  false},
-    {V::kThumbnail4,     "cameraView_view04.png",       {660, 159},  17,  Studio, Stretched, 1,     false,  false},
-    {V::kThumbnail5,     "cameraView_view05.png",       {831, 159},  17,  Studio, Stretched, 1,     false,  false},
-    {V::kPopupBackdrop,  "camera_popup-bg.png",         {512, 384},  400, Studio, Stretched, 1.5f,  false,  true},
-    {V::kPopupFrame,     "camera_popup.png",            {512, 384},  3,   Window, Stretched, 1,     false,  false},
-    {V::kCloseButton,    "camera_close.png",            {878, 655},  12,  Window, Mean,      1,     false,  false},
-    {V::kShareButton,    "camera_message.png",          {524, 171},  12,  Window, Mean,      1,     false,  false},
-    {V::kSaveButton,     "camera_save.png",             {624, 171},  12,  Window, Mean,      0,     false,  false},  // never shown
-    {V::kBoxBack,        "camera_box-back.png",         {522, 435},  5,   Window, Stretched, 1,     false,  false},
-    {V::kBoxFront,       "camera_box-front.png",        {522, 435},  9,   Window, Stretched, 1,     false,  false},
+    {V::kChair,         Studio, {.picture = "MainScrn_chair.png",        .at = {882, 355}, .z = 2}},
+    {V::kLamp1,         Studio, {.picture = "camera_light1.png",         .at = {119, 389}, .z = 6}},
+    {V::kLamp2,         Studio, {.picture = "camera_light1-copy.png",    .at = {844, 329}, .z = 6}},
+    {V::kFlash1,        Studio, {.picture = "camera-flash-ipad.png",     .at = {512, 384}, .z = 60, .factor = 1.5f,
+                                 .opacity = 0}},
+    {V::kFlash2,        Studio, {.picture = "camera-flash-ipad.png",     .at = {512, 384}, .z = 60, .factor = 1.5f,
+                                 .opacity = 0}},
+    {V::kCamera,        Studio, {.picture = "camera.png",                .at = {215, 236}, .z = 12, .mirrored = true}},
+    {V::kBottomPanel,   Studio, {.picture = "cameraView_down-panel.png", .at = {516, 45},  .z = 14,
+                                 .useOther = onWidePhone, .otherPicture = "cameraView_down-panel_iphone.png",
+                                 .otherAt = eng::Vec2{511, 100}}},
+    {V::kThumbnail1,    Studio, {.picture = "cameraView_view01.png",     .at = {147, 159}, .z = 17}},
+    {V::kThumbnail2,    Studio, {.picture = "cameraView_view02.png",     .at = {318, 159}, .z = 17}},
+    {V::kThumbnail3,    Studio, {.picture = "cameraView_view03.png",     .at = {489, 159}, .z = 17}},
+    {V::kThumbnail4,    Studio, {.picture = "cameraView_view04.png",     .at = {660, 159}, .z = 17}},
+    {V::kThumbnail5,    Studio, {.picture = "cameraView_view05.png",     .at = {831, 159}, .z = 17}},
+    {V::kPopupBackdrop, Studio, {.picture = "camera_popup-bg.png",       .at = {512, 384}, .z = 400, .factor = 1.5f,
+                                 .opacity = 0}},
+    {V::kPopupFrame,    Window, {.picture = "camera_popup.png",          .at = {512, 384}, .z = 3}},
+    {V::kCloseButton,   Window, {.picture = "camera_close.png",          .at = {878, 655}, .z = 12, .scale = Mean}},
+    {V::kShareButton,   Window, {.picture = "camera_message.png",        .at = {524, 171}, .z = 12, .scale = Mean}},
+    {V::kSaveButton,    Window, {.picture = "camera_save.png",           .at = {624, 171}, .z = 12, .scale = Mean,
+                                 .factor = 0}},  // never shown
+    {V::kBoxBack,       Window, {.picture = "camera_box-back.png",       .at = {522, 435}, .z = 5}},
+    {V::kBoxFront,      Window, {.picture = "camera_box-front.png",      .at = {522, 435}, .z = 9}},
 };
 
 // The backdrop and the curtain in front of it fill the layout; wide phones
@@ -157,17 +153,8 @@ void CameraView::setSprites() {
     popupLayer_->setVisible(false);
     addChild(popupLayer_, 500);
 
-    for (const PartRow& row : kParts) {
-        const bool wide = row.widePicture && onWidePhone();
-        eng::Sprite* sprite = eng::Sprite::create(wide ? row.widePicture : row.picture);
-        sprite->setPosition(designPoint(wide ? row.wideAt : row.at));
-        applyScale(sprite, wide ? row.wideScale : row.scale, row.factor);
-        if (row.mirrored) sprite->setScaleX(-sprite->getScaleX());
-        if (row.transparent) sprite->setOpacity(0);
-        if (row.holder == Window) popupLayer_->addChild(sprite, row.z);
-        else addChild(sprite, row.z);
-        parts_[row.part] = sprite;
-    }
+    for (const PartRow& row : kParts)
+        parts_[row.part] = addPicture(this, row.picture, row.holder == Window ? popupLayer_ : nullptr);
 }
 
 void CameraView::setBackground() {

@@ -1,15 +1,11 @@
 #include "Character_Selection.h"
 
+#include "ActivityScene.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 #include "LayoutTable.h"
-#include "Main_Screen.h"
+#include "SceneSwitch.h"
 #include "demoClass.h"
-
-#if __has_include("Phase2_BathView.h")
-#include "Phase2_BathView.h"
-#define WB_HAVE_BATH 1
-#endif
 
 namespace {
 
@@ -130,7 +126,7 @@ void Character_Selection::ccTouchesBegan(const eng::TouchSet& touches, eng::Even
     if (kitty2_->getBoundingBox().containsPoint(touchPoint_)) chooseKitty(kitty2_, 2);
     if (previous_->getBoundingBox().containsPoint(touchPoint_)) {
         eng::AudioEngine::instance().playEffect("Other button.mp3");
-        eng::Director::getInstance()->replaceScene(Main_Screen::scene());
+        replaceWithTitle();
     }
 }
 
@@ -160,12 +156,10 @@ void Character_Selection::ccTouchesEnded(const eng::TouchSet& touches, eng::Even
 
 void Character_Selection::Navigation() {
     demoClass::VexoPromotion_HideMoreButton();
-#ifdef WB_HAVE_BATH
-    eng::Director::getInstance()->replaceScene(Phase2_BathView::scene());
-#endif
+    replaceWithActivity(kActivityBath);
 }
 
 void Character_Selection::keyBackClicked() {
     eng::AudioEngine::instance().stopAllEffects();
-    eng::Director::getInstance()->replaceScene(Main_Screen::scene());
+    replaceWithTitle();
 }

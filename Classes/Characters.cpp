@@ -5,45 +5,40 @@
 
 #include "DesignSpace.h"
 #include "GameGlobals.h"
+#include "LayoutTable.h"
 
 namespace {
 
 enum PartLayer { OnBody, OnHead, OnFeatures };
 
-enum class PartScale {
-    Mirrored,   // stretched and drawn mirrored left to right
-    Stretched,  // POSX across, POSY up
-    Mean,       // keeps its shape
-};
-
-// One part of the rig: its picture (the kitty number goes into %d), where it
-// hangs, how it is scaled and where it stands for kitty 1 and kitty 2.
+// One part of the rig: the layer it hangs on, its picture row (the kitty
+// number goes into the picture's %d; no point: placeParts() stands it) and
+// where it stands for kitty 1 and kitty 2.
 struct PartRow {
-    const char* picture;
     PartLayer layer;
-    int z;
-    eng::Vec2 anchor;
-    PartScale scale;
+    PictureRow<Characters> look;
     eng::Vec2 kitty1, kitty2;  // design points in the rig
 };
 
+using enum ScaleKind;
+
 // In the order the parts are added (Characters::Part); among equal z the
-// later one is drawn on top.
+// later one is drawn on top. Body and tail are stretched and drawn mirrored,
+// ears and face stretched; the features keep their shape (Mean).
 const PartRow kParts[Characters::kPartCount] = {
-    // picture                      layer       z   anchor         scale                kitty 1     kitty 2
-    {"char%d_body.png",             OnBody,      1, {0.5f, 0.5f},  PartScale::Mirrored,  {548, 247}, {548, 247}},
-    {"char%d_tail.png",             OnBody,      0, {0.85f, 0.2f}, PartScale::Mirrored,  {654, 242}, {654, 242}},
-    {"char%d_ear_L.png",            OnHead,      0, {0.7f, 0.2f},  PartScale::Stretched, {394, 541}, {394, 541}},
-    {"char%d_ear_R.png",            OnHead,      0, {0.3f, 0.3f},  PartScale::Stretched, {572, 558}, {572, 558}},
-    {"char%d_face.png",             OnHead,      2, {0.5f, 0.5f},  PartScale::Stretched, {478, 482}, {478, 482}},
-    {"char%d_white_part_L.png",     OnFeatures, -1, {0.5f, 0.5f},  PartScale::Mean,      {400, 495}, {390, 479}},
-    {"char%d_nose.png",             OnFeatures,  0, {0.5f, 0.5f},  PartScale::Mean,      {479, 444}, {479, 434}},
-    {"char%d_white_part_R.png",     OnFeatures, -1, {0.5f, 0.5f},  PartScale::Mean,      {557, 496}, {556, 480}},
-    {"char%d_eyeball_L.png",        OnFeatures,  0, {0.5f, 0.5f},  PartScale::Mean,      {404, 494}, {391, 486}},
-    {"char%d_eyeball_R.png",        OnFeatures, -1, {0.5f, 0.5f},  PartScale::Mean,      {556, 494}, {553, 485}},
-    {"char%d_eye_blink_2_L.png",    OnFeatures,  2, {0.5f, 0.5f},  PartScale::Mean,      {389, 495}, {361, 511}},
-    {"char%d_eye_blink_2_R.png",    OnFeatures,  2, {0.5f, 0.5f},  PartScale::Mean,      {567, 496}, {592, 512}},
-    {"char%d_lips2.png",            OnFeatures,  5, {0.5f, 0.5f},  PartScale::Mean,      {478, 398}, {478, 398}},
+    {OnBody,     {.picture = "char%d_body.png", .z = 1, .mirrored = true},                    {548, 247}, {548, 247}},
+    {OnBody,     {.picture = "char%d_tail.png", .mirrored = true, .anchor = {0.85f, 0.2f}},   {654, 242}, {654, 242}},
+    {OnHead,     {.picture = "char%d_ear_L.png", .anchor = {0.7f, 0.2f}},                     {394, 541}, {394, 541}},
+    {OnHead,     {.picture = "char%d_ear_R.png", .anchor = {0.3f, 0.3f}},                     {572, 558}, {572, 558}},
+    {OnHead,     {.picture = "char%d_face.png", .z = 2},                                      {478, 482}, {478, 482}},
+    {OnFeatures, {.picture = "char%d_white_part_L.png", .z = -1, .scale = Mean},              {400, 495}, {390, 479}},
+    {OnFeatures, {.picture = "char%d_nose.png", .scale = Mean},                               {479, 444}, {479, 434}},
+    {OnFeatures, {.picture = "char%d_white_part_R.png", .z = -1, .scale = Mean},              {557, 496}, {556, 480}},
+    {OnFeatures, {.picture = "char%d_eyeball_L.png", .scale = Mean},                          {404, 494}, {391, 486}},
+    {OnFeatures, {.picture = "char%d_eyeball_R.png", .z = -1, .scale = Mean},                 {556, 494}, {553, 485}},
+    {OnFeatures, {.picture = "char%d_eye_blink_2_L.png", .z = 2, .scale = Mean},              {389, 495}, {361, 511}},
+    {OnFeatures, {.picture = "char%d_eye_blink_2_R.png", .z = 2, .scale = Mean},              {567, 496}, {592, 512}},
+    {OnFeatures, {.picture = "char%d_lips2.png", .z = 5, .scale = Mean},                      {478, 398}, {478, 398}},
 };
 
 constexpr float kEyeFollowFactor = 0.015f;  // while the finger moves
@@ -132,16 +127,10 @@ eng::Layer* Characters::layerOf(int which) const {
 
 void Characters::buildParts() {
     for (int p = 0; p < kPartCount; ++p) {
-        const PartRow& row = kParts[p];
-        eng::Sprite* sprite = eng::Sprite::create(pictureOf(row.picture, kitty_));
-        switch (row.scale) {
-            case PartScale::Mirrored: sprite->setScale(-POSX(), POSY()); break;
-            case PartScale::Stretched: applyScale(sprite, ScaleKind::Stretched); break;
-            case PartScale::Mean: applyScale(sprite, ScaleKind::Mean); break;
-        }
-        sprite->setAnchorPoint(row.anchor);
-        layerOf(row.layer)->addChild(sprite, row.z);
-        parts_[p] = sprite;
+        PictureRow<Characters> look = kParts[p].look;
+        const std::string picture = pictureOf(look.picture, kitty_);
+        look.picture = picture.c_str();
+        parts_[p] = addPicture(this, look, layerOf(kParts[p].layer));
     }
 }
 

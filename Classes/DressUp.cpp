@@ -8,6 +8,7 @@
 #include "Characters.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
+#include "LayoutTable.h"
 #include "Thinking_Popup.h"
 
 namespace {
@@ -128,18 +129,6 @@ const DecorationPlace kDecorationPlaces[] = {
     {2, {250, 265}, {220, 210}},
 };
 
-// The room's own pictures. On wide phones a row with a wide picture shows it
-// at its natural size (and at wideAt); elsewhere the picture is stretched,
-// widened across by `widen` to make up for the room's squeeze.
-struct RoomRow {
-    eng::Sprite* DressUp::*field;
-    const char* picture;
-    const char* widePicture;  // null: the same picture on every screen
-    eng::Vec2 at, wideAt;     // design points
-    float widen;
-    int z;
-};
-
 constexpr int kKittyZ = 6;
 constexpr float kKittyScale = 0.9f;
 constexpr eng::Vec2 kKittyAt{180, 163};
@@ -148,15 +137,6 @@ std::string numbered(const char* pattern, int n) {
     char name[96];
     std::snprintf(name, sizeof name, pattern, n);
     return name;
-}
-
-void addRoomPicture(DressUp* room, const RoomRow& row) {
-    const bool wide = isIphone5 && row.widePicture;
-    eng::Sprite* sprite = eng::Sprite::create(wide ? row.widePicture : row.picture);
-    sprite->setPosition(designPoint(wide ? row.wideAt : row.at));
-    if (!wide) sprite->setScale(row.widen * POSX(), POSY());
-    room->addChild(sprite, row.z);
-    room->*row.field = sprite;
 }
 
 void playEffect(const char* file) { eng::AudioEngine::instance().playEffect(file); }
@@ -169,19 +149,25 @@ eng::Scene* DressUp::scene() { return makeActivityScene<DressUp>(); }
 
 // The settings panel exists already; the curtain and the overlay come after.
 void DressUp::buildLayout() {
-    static const RoomRow kBackground = {&DressUp::background_, "bg-ipad.png", "bg-iphone.png",
-                                        {512, 384}, {512, 384}, 1.2f, 2};
-    static const RoomRow kFurniture[] = {
-        // field                 picture                      wide picture                        at          wide at     widen z
-        {&DressUp::bottomPanel_, "cameraView_down-panel.png", "cameraView_down-panel_iphone.png", {515, 57},  {515, 100}, 1.2f, 3},
-        {&DressUp::stand_,       "stand.png",                 nullptr,                            {638, 202}, {638, 202}, 1,    2},
-        {&DressUp::cupboard_,    "cupboard.png",              nullptr,                            {243, 453}, {243, 453}, 1,    2},
-        {&DressUp::hangerHook_,  "hanger-hook.png",           nullptr,                            {186, 575}, {186, 575}, 1,    4},
+    // On wide phones a picture with a wide version shows it at its natural
+    // size; elsewhere pictures are stretched, the wide ones widened across to
+    // make up for the room's squeeze.
+    using D = DressUp;
+    static const PictureRow<D> kBackground = {
+        .field = &D::background_, .picture = "bg-ipad.png", .at = {512, 384}, .z = 2,
+        .useOther = onWidePhone, .otherPicture = "bg-iphone.png", .stretch = {1.2f, 1}};
+    static const PictureRow<D> kFurniture[] = {
+        {.field = &D::bottomPanel_, .picture = "cameraView_down-panel.png", .at = {515, 57}, .z = 3,
+         .useOther = onWidePhone, .otherPicture = "cameraView_down-panel_iphone.png",
+         .otherAt = eng::Vec2{515, 100}, .stretch = {1.2f, 1}},
+        {.field = &D::stand_,       .picture = "stand.png",       .at = {638, 202}, .z = 2},
+        {.field = &D::cupboard_,    .picture = "cupboard.png",    .at = {243, 453}, .z = 2},
+        {.field = &D::hangerHook_,  .picture = "hanger-hook.png", .at = {186, 575}, .z = 4},
     };
-    addRoomPicture(this, kBackground);
+    addPicture(this, kBackground);
     addKitty();
     addWornItems();
-    for (const RoomRow& row : kFurniture) addRoomPicture(this, row);
+    addPictures<D>(this, kFurniture);
     addButtons();
 }
 

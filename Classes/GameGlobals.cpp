@@ -1,73 +1,71 @@
-// The game's shared state, defined once with its launch values.
+// The game's shared state and its name table, which holds each launch value.
 #include "GameGlobals.h"
 
-#include <cstring>
+
+// Defined without a value: each global's launch value is in its row of
+// gameGlobals() below, and resetGameGlobals() writes it, once when the program
+// starts (the last definition of this file) and again at every boot.
 
 // --- screen profile ------------------------------------------------------------
-eng::Size My_ScreenSize{0, 0};
-uint8_t isIphone = 0;
-uint8_t isIphone5 = 0;
-uint8_t isIphone6 = 0;
-int I5_Height = 0;
+eng::Size My_ScreenSize;
+uint8_t isIphone;
+uint8_t isIphone5;
+uint8_t isIphone6;
+int I5_Height;
 
 // --- play-through ----------------------------------------------------------------
-int Level_Choose_Character = 2;
-int Running_View = 1;
-float progress_bar = 0;
-int sound_flag = 1;
-int If_from_LevelScreen = 0;
+int Level_Choose_Character;
+int Running_View;
+float progress_bar;
+int sound_flag;
+int If_from_LevelScreen;
 
-// --- the current wish: a cap-1 dress wish is pending when the game starts ---------
-int check_which_item = 1;
-int Think_Item = 1;
-int Think_Dress = 11;
+// --- the current wish ---------------------------------------------------------------
+int check_which_item;
+int Think_Item;
+int Think_Dress;
 
-int food[20] = {};
-int toy[20] = {};
-int bath[10] = {};
-int camera[10] = {};
-int dressup[100] = {};
+int food[20];
+int toy[20];
+int bath[10];
+int camera[10];
+int dressup[100];
 
 // --- chosen clothes ----------------------------------------------------------------
-int Cloth_Var = 0, Glass_Var = 0, Shoes_Var = 0, Decoration_Var = 0, Cap_Var = 0;
-int preValue[20] = {};
+int Cloth_Var, Glass_Var, Shoes_Var, Decoration_Var, Cap_Var;
+int preValue[20];
 
 // --- modal flags ---------------------------------------------------------------------
-uint8_t isPlayerPopupShow = 0;
-uint8_t isVexoPromotionExist = 0;
+uint8_t isPlayerPopupShow;
+uint8_t isVexoPromotionExist;
 
 // --- scene references ------------------------------------------------------------------
-SettingPanel* camerasetting_obj = nullptr;
-SettingPanel* toysetting_obj = nullptr;
-SettingPanel* SettingPanelobj = nullptr;
+SettingPanel* camerasetting_obj;
+SettingPanel* toysetting_obj;
+SettingPanel* SettingPanelobj;
+
+namespace {
+
+// Writes a global's launch value: every entry of an array, both sides of a
+// size; a scene reference always starts null.
+void writeLaunchValue(const GlobalVar& g) {
+    using K = GlobalVar::Kind;
+    switch (g.kind) {
+        case K::Int: *static_cast<int*>(g.address) = int(g.launch); break;
+        case K::Float: *static_cast<float*>(g.address) = float(g.launch); break;
+        case K::Flag: *static_cast<uint8_t*>(g.address) = uint8_t(g.launch); break;
+        case K::Size: *static_cast<eng::Size*>(g.address) = {float(g.launch), float(g.launch)}; break;
+        case K::IntArray:
+            for (int i = 0; i < g.length; ++i) static_cast<int*>(g.address)[i] = int(g.launch);
+            break;
+        case K::Pointer: *static_cast<void**>(g.address) = nullptr; break;
+    }
+}
+
+}  // namespace
 
 void resetGameGlobals() {
-    My_ScreenSize = eng::Size{0, 0};
-    isIphone = isIphone5 = isIphone6 = 0;
-    I5_Height = 0;
-
-    Level_Choose_Character = 2;
-    Running_View = 1;
-    progress_bar = 0;
-    sound_flag = 1;
-    If_from_LevelScreen = 0;
-
-    check_which_item = 1;
-    Think_Item = 1;
-    Think_Dress = 11;
-    std::memset(food, 0, sizeof food);
-    std::memset(toy, 0, sizeof toy);
-    std::memset(bath, 0, sizeof bath);
-    std::memset(camera, 0, sizeof camera);
-    std::memset(dressup, 0, sizeof dressup);
-
-    Cloth_Var = Glass_Var = Shoes_Var = Decoration_Var = Cap_Var = 0;
-    std::memset(preValue, 0, sizeof preValue);
-
-    isPlayerPopupShow = 0;
-    isVexoPromotionExist = 0;
-
-    camerasetting_obj = toysetting_obj = SettingPanelobj = nullptr;
+    for (const GlobalVar& g : gameGlobals()) writeLaunchValue(g);
 }
 
 int wishEntry(const int* array, int length, int index) {
@@ -88,14 +86,15 @@ const std::vector<GlobalVar>& gameGlobals() {
         {"isIphone5", K::Flag, &isIphone5, 1},
         {"isIphone6", K::Flag, &isIphone6, 1},
         {"I5_Height", K::Int, &I5_Height, 1},
-        {"Level_Choose_Character", K::Int, &Level_Choose_Character, 1},
-        {"Running_View", K::Int, &Running_View, 1},
+        {"Level_Choose_Character", K::Int, &Level_Choose_Character, 1, 2},
+        {"Running_View", K::Int, &Running_View, 1, 1},
         {"progress_bar", K::Float, &progress_bar, 1},
-        {"sound_flag", K::Int, &sound_flag, 1},
+        {"sound_flag", K::Int, &sound_flag, 1, 1},
         {"If_from_LevelScreen", K::Int, &If_from_LevelScreen, 1},
-        {"check_which_item", K::Int, &check_which_item, 1},
-        {"Think_Item", K::Int, &Think_Item, 1},
-        {"Think_Dress", K::Int, &Think_Dress, 1},
+        // A cap-1 dress wish is pending when the game starts.
+        {"check_which_item", K::Int, &check_which_item, 1, 1},
+        {"Think_Item", K::Int, &Think_Item, 1, 1},
+        {"Think_Dress", K::Int, &Think_Dress, 1, 11},
         {"food", K::IntArray, food, 20},
         {"toy", K::IntArray, toy, 20},
         {"bath", K::IntArray, bath, 10},
@@ -115,3 +114,6 @@ const std::vector<GlobalVar>& gameGlobals() {
     };
     return table;
 }
+
+// The launch values are in place before main() runs.
+[[maybe_unused]] static const bool gLaunchValuesWritten = (resetGameGlobals(), true);

@@ -4,7 +4,8 @@
 // the current wish and the per-item wish states, the heart percentage, the
 // chosen kitty, the clothes worn and sound on/off live here, read and
 // written directly by the scenes. Nothing is saved between launches.
-// resetGameGlobals() puts every value back to its launch value (tests).
+// Each launch value is written once, in the global's row of gameGlobals();
+// resetGameGlobals() walks that table (at start-up and at every boot).
 #pragma once
 
 #include <cstdint>
@@ -65,12 +66,14 @@ void setWishEntry(int* array, int length, int index, int value);
 template <int N>
 void setWishEntry(int (&array)[N], int index, int value) { setWishEntry(array, N, index, value); }
 
-// The globals by name, for the headless driver's `set` command and the state dump.
+// The globals by name, with their launch values, for the reset, the headless
+// driver's `set` command and the state dump.
 struct GlobalVar {
     enum class Kind { Int, Float, Flag, Size, IntArray, Pointer };
     const char* name;
     Kind kind;
     void* address;
-    int length;  // entries of an array, 1 otherwise
+    int length;         // entries of an array, 1 otherwise
+    double launch = 0;  // launch value (of every entry of an array, both sides of a size)
 };
 const std::vector<GlobalVar>& gameGlobals();

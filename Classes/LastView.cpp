@@ -3,10 +3,10 @@
 #include <span>
 #include <vector>
 
-#include "Character_Selection.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 #include "LayoutTable.h"
+#include "SceneSwitch.h"
 #include "SkeletalKitty.h"
 
 namespace {
@@ -98,7 +98,7 @@ void LastView::Kiss_Sound() { eng::AudioEngine::instance().playEffect("KISS.mp3"
 
 void LastView::Navigation() {
     eng::AudioEngine::instance().stopAllEffects();
-    eng::Director::getInstance()->replaceScene(Character_Selection::scene());
+    replaceWithKittySelection();
 }
 
 void LastView::keepTouchPoint(const eng::TouchSet& touches) {

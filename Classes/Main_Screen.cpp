@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "Character_Selection.h"
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 #include "LayoutTable.h"
+#include "SceneSwitch.h"
 #include "SkeletalKitty.h"
 #include "demoClass.h"
 
@@ -172,7 +172,7 @@ void Main_Screen::Btnclick(eng::Ref*) {
     eng::AudioEngine& audio = eng::AudioEngine::instance();
     audio.stopAllEffects();
     audio.playEffect("play button.mp3");
-    eng::Director::getInstance()->replaceScene(Character_Selection::scene());
+    replaceWithKittySelection();
 }
 
 // The screen stays; the host's application class is asked for its instance.

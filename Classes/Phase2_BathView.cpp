@@ -118,21 +118,6 @@ void play(const char* file, bool loop = false) { eng::AudioEngine::instance().pl
 
 }  // namespace
 
-// One picture of the bath's layout: its field, picture, design point, scale
-// (times POSX and POSY), z-order, opacity, visibility, turn and anchor. A
-// row without a picture is where the kitty sits in the drawing order.
-struct Phase2_BathView::PartRow {
-    eng::Sprite* Phase2_BathView::*field;
-    const char* picture;
-    eng::Vec2 at;
-    float scaleX = 1, scaleY = 1;
-    int z = 0;
-    uint8_t opacity = 255;
-    bool visible = true;
-    float rotation = 0;
-    eng::Vec2 anchor{0.5f, 0.5f};
-};
-
 eng::Scene* Phase2_BathView::scene() { return makeActivityScene<Phase2_BathView>(); }
 
 // ---- set-up -----------------------------------------------------------------------
@@ -157,47 +142,37 @@ void Phase2_BathView::setBackground() {
     addPicture(this, kBackground);
 }
 
-void Phase2_BathView::addParts(const PartRow* rows, size_t count) {
-    for (const PartRow& row : std::span(rows, count)) {
-        if (!row.picture) {
-            kitty_ = createKitty(KittyScene::Bath, this);
-            continue;
-        }
-        eng::Sprite* s = eng::Sprite::create(row.picture);
-        s->setPosition(designPoint(row.at));
-        s->setScale(row.scaleX * POSX(), row.scaleY * POSY());
-        s->setAnchorPoint(row.anchor);
-        s->setRotation(row.rotation);
-        s->setOpacity(row.opacity);
-        s->setVisible(row.visible);
-        addChild(s, row.z);
-        this->*row.field = s;
+void Phase2_BathView::addParts(const PictureRow<Phase2_BathView>* rows, size_t count) {
+    for (const PictureRow<Phase2_BathView>& row : std::span(rows, count)) {
+        if (row.picture) addPicture(this, row);
+        else kitty_ = createKitty(KittyScene::Bath, this);
     }
 }
 
 // The tub, the kitty in it and the tools, in drawing order.
 void Phase2_BathView::setTools() {
     using B = Phase2_BathView;
-    static const PartRow kTools[] = {
-        // field             picture                            at           scale x, y  z  opacity visible
-        {&B::soapStand_,     "bath2_soap-stand.png",            {323, 634},  1, 1,       0, 255, false},
-        {&B::sponge_,        "bath2_Spunch.png",                {230, 634}},
-        {&B::tubBack_,       "bath2_06bath-back.png",           {527, 280}},
-        {&B::water_,         "bath2_05water.png",               {518, 282}},
-        {&B::foamBack_,      "bath2_04bathFoamBack.png",        {514, 282}},
-        {nullptr,            nullptr,                           {480, 190}},  // the kitty
-        {&B::waterFront_,    "bath2_03waterFront.png",          {484, 280}},
-        {&B::foamFront_,     "bath2_02bathFoamFront1.png",      {516, 284}},
-        {&B::tubFront_,      "bath2_01bath-front.png",          {526, 281}},
-        {&B::homeSoap_,      "bath2_soap.png",                  kSoapHome},
-        {&B::homeTowel_,     "bath2_towel.png",                 kTowelHome,  1, 1,       0, 150},
-        {&B::towelPickArea_, "bath2_towel.png",                 {586, 188},  1, 1.5f,    0, 0},
-        {&B::homeShower_,    "bath2_shower.png",                kShowerHome},
-        {&B::bottle_,        "bath2_bottle.png",                kBottleHome},
-        {&B::bottleMouth_,   "bath2_sampoo-bottle-ani01.png",   {276, 329},  1, 1,       0, 255, false},
-        {&B::draggedSoap_,   "bath2_soap.png",                  kSoapHome,   1, 1,       0, 0},
-        {&B::bigTowel_,      "bath2_towel_big.png",             kTowelHome,  1, 1,       0, 0},
-        {&B::bigShower_,     "bath2_big_shower.png",            kShowerHome, 1, 1,       0, 0, true, 0, {0.17f, 0.65f}},
+    static const PictureRow<B> kTools[] = {
+        {.field = &B::soapStand_,     .picture = "bath2_soap-stand.png",          .at = {323, 634}, .visible = false},
+        {.field = &B::sponge_,        .picture = "bath2_Spunch.png",              .at = {230, 634}},
+        {.field = &B::tubBack_,       .picture = "bath2_06bath-back.png",         .at = {527, 280}},
+        {.field = &B::water_,         .picture = "bath2_05water.png",             .at = {518, 282}},
+        {.field = &B::foamBack_,      .picture = "bath2_04bathFoamBack.png",      .at = {514, 282}},
+        {.at = {480, 190}},  // the kitty
+        {.field = &B::waterFront_,    .picture = "bath2_03waterFront.png",        .at = {484, 280}},
+        {.field = &B::foamFront_,     .picture = "bath2_02bathFoamFront1.png",    .at = {516, 284}},
+        {.field = &B::tubFront_,      .picture = "bath2_01bath-front.png",        .at = {526, 281}},
+        {.field = &B::homeSoap_,      .picture = "bath2_soap.png",                .at = kSoapHome},
+        {.field = &B::homeTowel_,     .picture = "bath2_towel.png",               .at = kTowelHome, .opacity = 150},
+        {.field = &B::towelPickArea_, .picture = "bath2_towel.png",               .at = {586, 188},
+         .stretch = {1, 1.5f}, .opacity = 0},
+        {.field = &B::homeShower_,    .picture = "bath2_shower.png",              .at = kShowerHome},
+        {.field = &B::bottle_,        .picture = "bath2_bottle.png",              .at = kBottleHome},
+        {.field = &B::bottleMouth_,   .picture = "bath2_sampoo-bottle-ani01.png", .at = {276, 329}, .visible = false},
+        {.field = &B::draggedSoap_,   .picture = "bath2_soap.png",                .at = kSoapHome, .opacity = 0},
+        {.field = &B::bigTowel_,      .picture = "bath2_towel_big.png",           .at = kTowelHome, .opacity = 0},
+        {.field = &B::bigShower_,     .picture = "bath2_big_shower.png",          .at = kShowerHome,
+         .anchor = {0.17f, 0.65f}, .opacity = 0},
     };
     addParts(kTools, std::size(kTools));
 }
@@ -263,14 +238,16 @@ void Phase2_BathView::setSpots() {
 // The transparent hit boxes and the three pointing hands.
 void Phase2_BathView::setHitAreas() {
     using B = Phase2_BathView;
-    static const PartRow kHitAreas[] = {
-        // field        picture                at           scale x, y  z    opacity visible rotation
-        {&B::sprayBox_, "hiddenbox1.png",      kShowerHome, 1, 1,       0,   0,      true,   40},
-        {&B::soapBox_,  "hiddenbox.png",       kShowerHome, 1, 1,       0,   0},
-        {&B::headArea_, "hiddenbox.png",       {500, 600},  13, 8,      0,   0},
-        {&B::hand1_,    "Indication_Hand.png", {251, 573},  1, 1,       100, 255,    false,  150},  // bottle
-        {&B::hand2_,    "Indication_Hand.png", {326, 417},  1, 1,       100, 255,    false,  150},  // soap
-        {&B::hand3_,    "Indication_Hand.png", {285, 512},  1, 1,       100, 255,    false,  150},  // shower, towel
+    static const PictureRow<B> kHitAreas[] = {
+        {.field = &B::sprayBox_, .picture = "hiddenbox1.png", .at = kShowerHome, .rotation = 40, .opacity = 0},
+        {.field = &B::soapBox_,  .picture = "hiddenbox.png",  .at = kShowerHome, .opacity = 0},
+        {.field = &B::headArea_, .picture = "hiddenbox.png",  .at = {500, 600}, .stretch = {13, 8}, .opacity = 0},
+        {.field = &B::hand1_, .picture = "Indication_Hand.png", .at = {251, 573}, .z = 100, .rotation = 150,
+         .visible = false},  // bottle
+        {.field = &B::hand2_, .picture = "Indication_Hand.png", .at = {326, 417}, .z = 100, .rotation = 150,
+         .visible = false},  // soap
+        {.field = &B::hand3_, .picture = "Indication_Hand.png", .at = {285, 512}, .z = 100, .rotation = 150,
+         .visible = false},  // shower, towel
     };
     addParts(kHitAreas, std::size(kHitAreas));
 }

@@ -23,6 +23,9 @@
 
 #include "ActivityScene.h"
 
+template <class Owner>
+struct PictureRow;
+
 class Phase2_BathView : public ActivityScene {
 public:
     Phase2_BathView() : ActivityScene(kActivityBath) {}
@@ -150,8 +153,8 @@ private:
     void setSpots();
     void setHitAreas();
     void startLoops();
-    struct PartRow;
-    void addParts(const PartRow* rows, size_t count);
+    // Pictures of the layout table; a row without a picture is the kitty.
+    void addParts(const PictureRow<Phase2_BathView>* rows, size_t count);
 
     // Touch begin: the pick-ups.
     void bounceIfTapped(eng::Sprite* sprite, eng::Vec2 shifted);

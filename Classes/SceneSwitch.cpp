@@ -5,6 +5,7 @@
 #include "DressUp.h"
 #include "FoodView.h"
 #include "LastView.h"
+#include "Main_Screen.h"
 #include "Phase2_BathView.h"
 #include "Phase4_ToyView.h"
 
@@ -16,11 +17,11 @@ struct ActivityEntry {
 };
 
 const ActivityEntry kActivityScenes[] = {
-    {1, &Phase2_BathView::scene},
-    {2, &DressUp::scene},
-    {3, &FoodView::scene},
-    {4, &Phase4_ToyView::scene},
-    {5, &CameraView::scene},
+    {kActivityBath, &Phase2_BathView::scene},
+    {kActivityDressUp, &DressUp::scene},
+    {kActivityFood, &FoodView::scene},
+    {kActivityToy, &Phase4_ToyView::scene},
+    {kActivityCamera, &CameraView::scene},
 };
 
 }  // namespace
@@ -37,6 +38,8 @@ bool replaceWithActivity(int runningView) {
     eng::Director::getInstance()->replaceScene(scene);
     return true;
 }
+
+void replaceWithTitle() { eng::Director::getInstance()->replaceScene(Main_Screen::scene()); }
 
 void replaceWithKittySelection() { eng::Director::getInstance()->replaceScene(Character_Selection::scene()); }
 

@@ -10,5 +10,6 @@ eng::Scene* activityScene(int runningView);
 // Replaces the running scene by the activity of the code; false (and nothing
 // changes) for a code outside 1..5.
 bool replaceWithActivity(int runningView);
+void replaceWithTitle();
 void replaceWithKittySelection();
 void replaceWithEnding();

@@ -58,7 +58,11 @@ struct Stage {
     }
 };
 
-void frameCost(benchmark::State& state, const char* screenshot) {
+// The loop every cost below shares: each iteration builds a fresh stage and
+// drops it afterwards, both untimed. TIMED starts with the clock paused and
+// leaves it paused; it resumes the clock around what it measures.
+template <class Timed>
+void onFreshStages(benchmark::State& state, const char* screenshot, Timed timed) {
     for (auto _ : state) {
         state.PauseTiming();
         auto stage = std::make_unique<Stage>(screenshot);
@@ -66,53 +70,49 @@ void frameCost(benchmark::State& state, const char* screenshot) {
             state.SkipWithError(stage->error.c_str());
             break;
         }
-        state.ResumeTiming();
-        stage->host.frames(kFrames);
-        state.PauseTiming();
+        timed(*stage);
         stage.reset();
         state.ResumeTiming();
     }
+}
+
+// Times WORK with no renderer (input, actions, timers: no drawing), then
+// puts the renderer back.
+template <class Work>
+void timedWithoutDrawing(benchmark::State& state, Work work) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::Renderer* renderer = director->getRenderer();
+    director->setRenderer(nullptr);
+    state.ResumeTiming();
+    work();
+    state.PauseTiming();
+    director->setRenderer(renderer);
+}
+
+void frameCost(benchmark::State& state, const char* screenshot) {
+    onFreshStages(state, screenshot, [&](Stage& stage) {
+        state.ResumeTiming();
+        stage.host.frames(kFrames);
+        state.PauseTiming();
+    });
 }
 
 void floorCost(benchmark::State& state, const char* screenshot) {
     long triangles = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto stage = std::make_unique<Stage>(screenshot);
-        if (!stage->ok) {
-            state.SkipWithError(stage->error.c_str());
-            break;
-        }
-        const std::vector<bench::FrameRecord> frames = bench::recordFrames(stage->host, kFrames);
+    onFreshStages(state, screenshot, [&](Stage& stage) {
+        const std::vector<bench::FrameRecord> frames = bench::recordFrames(stage.host, kFrames);
         triangles = 0;
         for (const auto& f : frames) triangles += f.triangles();
         state.ResumeTiming();
-        for (const auto& f : frames) bench::replay(f, *stage->surface);
+        for (const auto& f : frames) bench::replay(f, *stage.surface);
         state.PauseTiming();
-        stage.reset();
-        state.ResumeTiming();
-    }
+    });
     state.counters["triangles/frame"] = double(triangles) / kFrames;
 }
 
 void updateCost(benchmark::State& state, const char* screenshot) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto stage = std::make_unique<Stage>(screenshot);
-        if (!stage->ok) {
-            state.SkipWithError(stage->error.c_str());
-            break;
-        }
-        eng::Director* director = eng::Director::getInstance();
-        eng::Renderer* renderer = director->getRenderer();
-        director->setRenderer(nullptr);  // input, actions, timers: no drawing
-        state.ResumeTiming();
-        stage->host.frames(kFrames);
-        state.PauseTiming();
-        director->setRenderer(renderer);
-        stage.reset();
-        state.ResumeTiming();
-    }
+    onFreshStages(state, screenshot,
+                  [&](Stage& stage) { timedWithoutDrawing(state, [&] { stage.host.frames(kFrames); }); });
 }
 
 struct Activity {
@@ -125,35 +125,23 @@ constexpr Activity kActivities[] = {{"bath", 1}, {"dress-up", 2}, {"food", 3}, {
 // entered in one frame (not drawn); cold: the picture and skeleton caches are
 // emptied first, so every picture is read and decoded again.
 void switchCost(benchmark::State& state, int code, bool cold) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto stage = std::make_unique<Stage>("04-bath.png");
-        if (!stage->ok) {
-            state.SkipWithError(stage->error.c_str());
-            break;
-        }
+    onFreshStages(state, "04-bath.png", [&](Stage& stage) {
         const int away = code == 1 ? 3 : 1;
         replaceWithActivity(code);  // once, so that its pictures are in the cache
-        stage->host.frames(2);
+        stage.host.frames(2);
         replaceWithActivity(away);
-        stage->host.frames(2);
+        stage.host.frames(2);
         if (cold) {
             eng::TextureCache::instance().removeAllTextures();
             eng::clearSkeletonDataCache();
         }
         // Building and entering; the drawing of its first frame is in frame/.
-        eng::Director* director = eng::Director::getInstance();
-        eng::Renderer* renderer = director->getRenderer();
-        director->setRenderer(nullptr);
-        state.ResumeTiming();
-        replaceWithActivity(code);
-        stage->host.frames(1);
-        state.PauseTiming();
-        director->setRenderer(renderer);
-        if (stage->host.sceneClass().empty()) state.SkipWithError("no activity scene came");
-        stage.reset();
-        state.ResumeTiming();
-    }
+        timedWithoutDrawing(state, [&] {
+            replaceWithActivity(code);
+            stage.host.frames(1);
+        });
+        if (stage.host.sceneClass().empty()) state.SkipWithError("no activity scene came");
+    });
 }
 
 void launchCost(benchmark::State& state) {

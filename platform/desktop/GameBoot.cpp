@@ -31,7 +31,8 @@ std::string makeTempDir(const std::string& prefix) {
 
 eng::Application* makeAppDelegate() { return new AppDelegate; }
 
-void bootGame(const GameOptions& options, eng::Renderer* renderer, std::unique_ptr<eng::AudioBackend> audio) {
+void bootGame(const GameOptions& options, eng::Renderer* renderer, std::unique_ptr<eng::AudioBackend> audio,
+              const std::function<eng::Application*()>& makeApp) {
     eng::Director::getInstance()->setRenderer(nullptr);
     eng::resetEngineForTests();
     eng::events::clear();
@@ -45,7 +46,8 @@ void bootGame(const GameOptions& options, eng::Renderer* renderer, std::unique_p
     eng::AudioEngine::instance().setBackend(audio ? std::move(audio) : eng::makeRecordingAudioBackend());
     eng::Director::getInstance()->setRenderer(renderer);
 
-    eng::hostSurfaceCreated(options.surfaceWidth, options.surfaceHeight, makeAppDelegate);
+    if (makeApp) eng::hostSurfaceCreated(options.surfaceWidth, options.surfaceHeight, makeApp);
+    else eng::hostSurfaceCreated(options.surfaceWidth, options.surfaceHeight, makeAppDelegate);
 }
 
 void recreateSurface(int width, int height) {

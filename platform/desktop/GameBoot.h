@@ -6,6 +6,7 @@
 // the application delegate and launches it).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,10 +17,11 @@ namespace host {
 
 // Boots the game with OPTIONS, whose writable folder the host has already
 // chosen (created when missing). A null RENDERER draws nothing; a null AUDIO
-// is the recording backend. The caller keeps the renderer alive until the
-// next boot or shutdownGame().
+// is the recording backend; an empty MAKEAPP launches the game's delegate.
+// The caller keeps the renderer alive until the next boot or shutdownGame().
 void bootGame(const GameOptions& options, eng::Renderer* renderer,
-              std::unique_ptr<eng::AudioBackend> audio = nullptr);
+              std::unique_ptr<eng::AudioBackend> audio = nullptr,
+              const std::function<eng::Application*()>& makeApp = {});
 
 // The host announces the drawing surface again (the GL context was lost and
 // made again): the renderer forgets its textures, the engine reloads them.

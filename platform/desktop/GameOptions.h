@@ -1,5 +1,5 @@
 // What every way of starting the game shares: the drawing surface, the random
-// seed and the two folders. The command line, the headless host and the
+// seed, the two folders and the headless surface's renderer. The command line, the headless host and the
 // window fill this one struct and add only their own knobs beside it, so a
 // new start-up option is written once.
 #pragma once

@@ -26,13 +26,16 @@ bool readScript(const std::string& file, std::string& text, std::string& name, s
 
 }  // namespace
 
-int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err) {
+int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err,
+                const std::function<eng::Application*()>& makeApp) {
+    BootOptions boot(options);
+    boot.makeApp = makeApp;
     if (options.monkey > 0) {
         MonkeyOptions monkey;
         monkey.events = options.monkey;
         monkey.seed = options.seed;
         monkey.progressEvery = 100000;
-        return runMonkeyCommand(BootOptions(options), monkey, out, err);
+        return runMonkeyCommand(boot, monkey, out, err);
     }
     const bool autoplay = options.script.empty();
     std::string text, name, error;
@@ -53,7 +56,7 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
     checkAssetDir(options, err);
 
     HeadlessHost host;
-    host.boot(options);
+    host.boot(boot);
     if (!host.surfaceError().empty()) {
         err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
         return 1;

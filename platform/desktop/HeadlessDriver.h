@@ -4,13 +4,18 @@
 // option, an unreadable script or a bad script line.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "CommandLine.h"
+#include "engine/engine.h"
 
 namespace host {
 
-int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err);
+// MAKEAPP, when given, launches another application delegate than the game's
+// (the engine's example in examples/ runs this way).
+int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err,
+                const std::function<eng::Application*()>& makeApp = {});
 
 // The contact sheet's file name inside the output folder.
 constexpr const char* kContactSheetName = "contact-sheet.png";

@@ -100,7 +100,7 @@ void HeadlessHost::boot(const BootOptions& opts) {
 
     GameOptions game = opts;
     game.writable = impl_->writable;
-    bootGame(game, renderer);
+    bootGame(game, renderer, nullptr, opts.makeApp);
     impl_->booted = true;
 }
 

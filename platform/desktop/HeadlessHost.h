@@ -5,6 +5,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct BootOptions : GameOptions {
     // With a renderer, frames draw the surface only for a screenshot (render
     // textures always draw); true: every frame draws it, as a window does.
     bool drawEveryFrame = false;
+    // The application delegate to launch; empty: the game's own. The engine's
+    // example (examples/) boots its own delegate this way.
+    std::function<eng::Application*()> makeApp;
 };
 
 class HeadlessHost {

@@ -53,6 +53,22 @@ void queueTouch(float x, float y) {
     GLView::sharedOpenGLView()->handleTouchesBegin(1, &id, &x, &y);
 }
 
+// One journal for a frame: the renderer notes each draw in it, and a Journal
+// node added to SCENE, updated every frame, notes its callbacks.
+struct JournalledScene {
+    std::vector<std::string> journal;
+    scenetest::RecordingRenderer renderer;
+    Journal* node = nullptr;
+
+    explicit JournalledScene(Scene* scene) {
+        renderer.journal = &journal;
+        Director::getInstance()->setRenderer(&renderer);
+        node = Journal::create(&journal);
+        scene->addChild(node);
+        node->scheduleUpdate();
+    }
+};
+
 std::vector<nlohmann::json> sceneEvents() {
     std::vector<nlohmann::json> out;
     for (const auto& e : events::all())
@@ -63,13 +79,9 @@ std::vector<nlohmann::json> sceneEvents() {
 }  // namespace
 
 TEST_F(SceneTest, AFrameDeliversInputThenActionsThenTimersThenDraws) {
-    std::vector<std::string> journal;
-    scenetest::RecordingRenderer r;
-    r.journal = &journal;
-    dir()->setRenderer(&r);
-    Journal* j = Journal::create(&journal);
-    scene->addChild(j);
-    j->scheduleUpdate();
+    JournalledScene journalled(scene);
+    std::vector<std::string>& journal = journalled.journal;
+    Journal* j = journalled.node;
     j->runAction(CallFunc::create(j, &Journal::act));
     queueTouch(100, 100);
     GLView::sharedOpenGLView()->handleBackKey();
@@ -145,13 +157,9 @@ TEST_F(SceneTest, OnlyTheLastSceneAskedForRuns) {
 }
 
 TEST_F(SceneTest, StoppedAnimationLetsTimePassButRunsNothing) {
-    std::vector<std::string> journal;
-    scenetest::RecordingRenderer r;
-    r.journal = &journal;
-    dir()->setRenderer(&r);
-    Journal* j = Journal::create(&journal);
-    scene->addChild(j);
-    j->scheduleUpdate();
+    JournalledScene journalled(scene);
+    std::vector<std::string>& journal = journalled.journal;
+    Journal* j = journalled.node;
     Node* mover = Node::create();
     scene->addChild(mover);
     mover->runAction(MoveBy::create(1, {60, 0}));

@@ -35,6 +35,21 @@ protected:
     static void up(int id, float x, float y) { touch(eng::TouchDispatcher::Phase::Ended, id, x, y); }
     static void cancel(int id, float x, float y) { touch(eng::TouchDispatcher::Phase::Cancelled, id, x, y); }
 
+    // A touch-enabled layer added to the scene that counts the touch begins it
+    // receives: what a handler further down sees.
+    struct CountingLayer : eng::Layer {
+        int seen = 0;
+        void ccTouchesBegan(const eng::TouchSet&, eng::Event*) override { ++seen; }
+    };
+    CountingLayer* addCountingLayer() {
+        auto* layer = new CountingLayer();
+        layer->init();
+        layer->autorelease();
+        layer->setTouchEnabled(true);
+        scene->addChild(layer);
+        return layer;
+    }
+
     eng::Scene* scene = nullptr;
 };
 

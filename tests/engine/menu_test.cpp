@@ -26,15 +26,7 @@ TEST_F(MenuTest, NewMenuStandsAtTheWindowCentre) {
 }
 
 TEST_F(MenuTest, TapFiresOnReleaseAndSwallows) {
-    struct Below : Layer {
-        int seen = 0;
-        void ccTouchesBegan(const TouchSet&, Event*) override { ++seen; }
-    };
-    auto* below = new Below();
-    below->init();
-    below->autorelease();
-    below->setTouchEnabled(true);
-    scene->addChild(below);
+    CountingLayer* below = addCountingLayer();
 
     auto* a = item("a", {0, 0});
     Menu* m = Menu::create(a, nullptr);

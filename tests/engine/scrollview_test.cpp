@@ -63,15 +63,7 @@ TEST_F(ScrollViewTest, ChildrenGoIntoTheContainer) {
 }
 
 TEST_F(ScrollViewTest, DoesNotSwallowSoLaterHandlersStillSeeTheTouch) {
-    struct Below : Layer {
-        int seen = 0;
-        void ccTouchesBegan(const TouchSet&, Event*) override { ++seen; }
-    };
-    auto* below = new Below();
-    below->init();
-    below->autorelease();
-    below->setTouchEnabled(true);
-    scene->addChild(below);
+    CountingLayer* below = addCountingLayer();
     down(1, 300, 150);
     EXPECT_EQ(below->seen, 1);
     up(1, 300, 150);

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
-
-#include <stdlib.h>
 
 #include "Autoplay.h"
+#include "GameBoot.h"
 #include "HeadlessHost.h"
 #include "Script.h"
 
@@ -43,12 +41,12 @@ std::string surfaceName(const ::testing::TestParamInfo<Surface>& info) {
     return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
 }
 
-// A folder of this run's own: two checkouts testing at once must not share one.
+// A new empty folder of this run's own: the suites of several checkouts may
+// run at once on one machine, so a fixed name would be shared between them.
 fs::path freshDir(const std::string& name) {
-    std::string pattern = (fs::temp_directory_path() / ("wb-autoplay-" + name + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? fs::path(buffer.data()) : fs::path();
+    const std::string dir = host::makeTempDir("wb-autoplay-" + name);
+    EXPECT_FALSE(dir.empty()) << "no temporary folder for " << name;
+    return dir;
 }
 
 class AutoplayOnSurface : public ::testing::TestWithParam<Surface> {};
@@ -69,7 +67,6 @@ TEST_P(AutoplayOnSurface, EveryScreenshotShowsTheSceneItsLabelNames) {
     boot.surfaceHeight = s.h;
     host.boot(boot);
     const fs::path out = freshDir(std::to_string(s.w) + "x" + std::to_string(s.h));
-    ASSERT_FALSE(out.empty());
     host::ScriptRunner runner(host, out.string());
 
     int screenshots = 0;
@@ -127,9 +124,11 @@ TEST(TouchByPicture, FindsThePointOnTheTopmostVisibleNode) {
     host::Script script;
     std::string error;
     ASSERT_TRUE(host::parseScript("tap-on MainScrn_play.png\nwait 2\n", "t", script, error)) << error;
-    host::ScriptRunner runner(host, freshDir("tap-on").string());
+    const fs::path out = freshDir("tap-on");
+    host::ScriptRunner runner(host, out.string());
     ASSERT_TRUE(runner.run(script, error)) << error;
     EXPECT_EQ(host.sceneClass(), "Character_Selection");
+    fs::remove_all(out);
 }
 
 TEST(TouchByPicture, APictureNotOnScreenStopsTheRunWithItsLine) {

@@ -15,6 +15,7 @@
 #include "LoadingScreen.h"
 #include "Thinking_Popup.h"
 #include "overlay_fixture.h"
+#include "shelf_checks.h"
 
 using namespace overlay_test;
 
@@ -35,16 +36,6 @@ int thankYouLinesPlayed() {
     int n = 0;
     for (const std::string& line : kThankYouLines) n += effectsPlayed(line);
     return n;
-}
-
-// The sound operation that came last of the effects named, -1 when none.
-long lastEventIndex(const std::string& op, const std::string& file = "") {
-    const auto& all = eng::events::all();
-    for (long i = long(all.size()) - 1; i >= 0; --i)
-        if (all[i].value("kind", "") == "sound" && all[i].value("op", "") == op &&
-            (file.empty() || all[i].value("file", "") == file))
-            return i;
-    return -1;
 }
 
 }  // namespace
@@ -147,26 +138,18 @@ TEST_F(FoodTest, LayoutAsDesignedOnEveryScreen) {
         EXPECT_FLOAT_EQ(kitty->getTimeScale(), 0.2f);
 
         eng::ScrollView* shelf = view->shelf();
-        ASSERT_NE(shelf, nullptr);
-        EXPECT_EQ(shelf->getZOrder(), 150);
-        EXPECT_NEAR(shelf->getPositionX(), screen.wide ? -44 : 0, kEps);
-        EXPECT_NEAR(shelf->getPositionY(), 90 * POSY(), kEps);
-        EXPECT_NEAR(shelf->getViewSize().width, 880 * POSX() + (screen.wide ? 88 : 0), kEps);
-        EXPECT_NEAR(shelf->getViewSize().height, 150 * POSY(), kEps);
-        EXPECT_NEAR(shelf->getContentSize().width, 2400 * POSX(), kEps);
+        ASSERT_NO_FATAL_FAILURE(shelf_test::expectShelf(
+            shelf, {.z = 150, .y = 90, .viewWidth = 880, .viewHeight = 150, .contentWidth = 2400, .contentHeight = 200},
+            screen.wide));
         for (int n = 1; n <= FoodView::kFoods; ++n) {
             SCOPED_TRACE(n);
             eng::MenuItemImage* item = view->shelfItem(n);
-            ASSERT_NE(item, nullptr);
             char picture[40];
             std::snprintf(picture, sizeof picture, "FoodView_food0%d-1.png", n);
-            EXPECT_EQ(item->pictureShown(), picture);
-            EXPECT_EQ(item->getTag(), 1000 + n);
-            EXPECT_NEAR(item->getScaleX(), meanScale(), kEps);
+            ASSERT_NO_FATAL_FAILURE(shelf_test::expectShelfItem(item, n, picture, shelf));
             // The shelf slides in from the left over 1.7 s.
             EXPECT_NEAR(item->getParent()->getPositionX(), designPoint(-1000 + 200 * (n - 1), 70).x, 60 * POSX());
             EXPECT_NEAR(item->getParent()->getPositionY(), designPoint(0, 70).y, kEps);
-            EXPECT_EQ(item->getParent()->getParent(), shelf->getContainer());
         }
         until(1.8);
         for (int n = 1; n <= FoodView::kFoods; ++n)
@@ -213,7 +196,7 @@ TEST_F(FoodTest, ShelfIgnoresTapsForTheFirstTwoSeconds) {
     EXPECT_EQ(effectsPlayed("put tap button.mp3"), puts + 1);
     EXPECT_EQ(effectsPlayed("particle 2.mp3"), 1);
     // Effects are silenced before the new food's sounds.
-    EXPECT_LT(lastEventIndex("stopAllEffects"), lastEventIndex("playEffect", "put tap button.mp3"));
+    EXPECT_LT(lastSoundEvent("stopAllEffects"), lastSoundEvent("playEffect", "put tap button.mp3"));
 
     eng::Sprite* onTable = view->foodSprite();
     ASSERT_NE(onTable, nullptr);

@@ -153,6 +153,24 @@ protected:
         h.frames(1);
         return probe;
     }
+    // Each case starts on a bare scene (the previous activity must not see the
+    // case's wish), with no wish state and the bath visited since the selection.
+    void freshCase() {
+        bareScene();
+        clearWishState();
+        If_from_LevelScreen = 1;
+    }
+    // A pending wish of the scene's own category for ITEM (of sub-category
+    // DRESSCODE in the dress-up), its entry (dressup[10 * (DRESSCODE - 10) + ITEM]
+    // in the dress-up) set to VALUE; returns the entry.
+    static int* ownWish(int code, int item, int dressCode, int value) {
+        check_which_item = activityValues(code)->wishCategory;
+        Think_Item = item, Think_Dress = dressCode;
+        int* entry = code == kActivityDressUp ? &dressup[10 * (dressCode - 10) + item]
+                                              : &activityValues(code)->wishArray[item];
+        *entry = value;
+        return entry;
+    }
 };
 
 TEST_F(FrameTest, EachSceneSetsUpWithItsValues) {
@@ -164,10 +182,8 @@ TEST_F(FrameTest, EachSceneSetsUpWithItsValues) {
         boot(screen.w, screen.h);
         for (const SceneRow& row : sceneRows()) {
             SCOPED_TRACE(std::string(row.className) + (screen.wide ? " wide" : ""));
-            bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
+            freshCase();
             check_which_item = 0;
-            If_from_LevelScreen = 1;
             Running_View = 0;
             ActivityScene* layer = open(row.code);
             ASSERT_NE(layer, nullptr);
@@ -250,16 +266,11 @@ TEST_F(FrameTest, SetUpOrderAndHooks) {
     boot();
     for (const SceneRow& row : sceneRows()) {
         SCOPED_TRACE(row.className);
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
-        If_from_LevelScreen = 1;
+        freshCase();
         bool dress = row.code == kActivityDressUp;
         // A pending wish of the scene's own category for item 3, pulsing in an
         // earlier visit.
-        check_which_item = activityValues(row.code)->wishCategory;
-        Think_Item = 3, Think_Dress = 12;
-        int* entry = dress ? &dressup[23] : &activityValues(row.code)->wishArray[3];
-        *entry = 2;
+        int* entry = ownWish(row.code, 3, 12, 2);
         ProbeScene* probe = openProbe(row.code);
         EXPECT_EQ(probe->hooks, (std::vector<std::string>{"layout panel=1 curtain=0 overlay=0",
                                                           "wish curtain=1 overlay=1 bubble=1 entry=2"}));
@@ -274,9 +285,7 @@ TEST_F(FrameTest, PendingWishIsShownAgainInTheScenesWishPlace) {
     boot();
     for (const SceneRow& row : sceneRows()) {
         SCOPED_TRACE(row.className);
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
-        If_from_LevelScreen = 1;
+        freshCase();
         check_which_item = 4, Think_Item = 3, toy[3] = 1;  // a toy wish
         ActivityScene* layer = open(row.code);
         Thinking_Popup* o = layer->overlay();
@@ -295,10 +304,8 @@ TEST_F(FrameTest, PendingWishIsShownAgainInTheScenesWishPlace) {
     // Nothing pending: no bubble, and the overlay draws a wish 10 s later.
     for (const SceneRow& row : sceneRows()) {
         SCOPED_TRACE(row.className);
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
+        freshCase();
         check_which_item = 0;
-        If_from_LevelScreen = 1;
         ActivityScene* layer = open(row.code);
         EXPECT_EQ(layer->overlay()->bubble(), nullptr);
         h.wait(9.9);
@@ -339,19 +346,14 @@ TEST_F(FrameTest, PulseFromOneToTwoOnTheWishedItem) {
     boot();
     for (const SceneRow& row : sceneRows()) {
         SCOPED_TRACE(row.className);
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
-        If_from_LevelScreen = 1;
+        freshCase();
         check_which_item = 0;
         bool dress = row.code == kActivityDressUp;
         ProbeScene* probe = openProbe(row.code);
         EXPECT_EQ(probe->pulsingCount(), 0);
 
         // A wish of this scene's category arrives while the scene runs.
-        check_which_item = activityValues(row.code)->wishCategory;
-        Think_Item = 2, Think_Dress = 14;
-        int* entry = dress ? &dressup[42] : &activityValues(row.code)->wishArray[2];
-        *entry = 1;
+        int* entry = ownWish(row.code, 2, 14, 1);
         h.frames(1);
         EXPECT_EQ(*entry, 2);
         eng::Sprite* item = probe->item(2, dress ? 14 : 0);
@@ -370,16 +372,11 @@ TEST_F(FrameTest, UsingTheWishedItemFulfilsOtherwiseTheUseBonus) {
     boot();
     for (const SceneRow& row : sceneRows()) {
         SCOPED_TRACE(row.className);
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
-        If_from_LevelScreen = 1;
+        freshCase();
         progress_bar = 20;
         bool dress = row.code == kActivityDressUp;
         int dressCode = dress ? 13 : 0;
-        check_which_item = activityValues(row.code)->wishCategory;
-        Think_Item = 4, Think_Dress = 13;
-        int* entry = dress ? &dressup[34] : &activityValues(row.code)->wishArray[4];
-        *entry = 1;
+        int* entry = ownWish(row.code, 4, 13, 1);
         ProbeScene* probe = openProbe(row.code);
         Thinking_Popup* o = probe->overlay();
         ASSERT_EQ(*entry, 2);
@@ -452,9 +449,7 @@ TEST_F(FrameTest, CategoryGuard) {
     boot();
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
-        If_from_LevelScreen = 1;
+        freshCase();
         progress_bar = 10;
         check_which_item = c.check, Think_Item = c.item, Think_Dress = c.dress;
         for (const Entry& e : c.preset) e.array[e.index] = e.value;
@@ -502,6 +497,14 @@ TEST_F(FrameTest, CapOneMarkOfANewPlayThroughDoesNotAnswerAnotherWish) {
     EXPECT_EQ(dressup[11], 1);
 }
 
+// The dress-up, bath and photo wish arrays, one after another.
+static std::vector<int> reachedArrays() {
+    std::vector<int> all(std::begin(dressup), std::end(dressup));
+    all.insert(all.end(), std::begin(bath), std::end(bath));
+    all.insert(all.end(), std::begin(camera), std::end(camera));
+    return all;
+}
+
 // Think_Item reaches 12 whatever the category; an index outside a scene's
 // array reads as 0 and is never written.
 TEST_F(FrameTest, IndexesBeyondAnArrayReadAsZero) {
@@ -516,24 +519,17 @@ TEST_F(FrameTest, IndexesBeyondAnArrayReadAsZero) {
     boot();
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.scene) + "/" + std::to_string(c.item));
-        bareScene();  // the previous activity must not see this case's wish
-        clearWishState();
-        If_from_LevelScreen = 1;
+        freshCase();
         progress_bar = 10;
         check_which_item = c.check, Think_Item = c.item, Think_Dress = c.dress;
-        std::vector<int> before(std::begin(dressup), std::end(dressup));
-        before.insert(before.end(), std::begin(bath), std::end(bath));
-        before.insert(before.end(), std::begin(camera), std::end(camera));
+        const std::vector<int> before = reachedArrays();
         ProbeScene* probe = openProbe(c.scene);
         EXPECT_EQ(probe->wishEntry(c.item, c.dress), nullptr);
         EXPECT_FALSE(probe->wishUsed(c.item, c.dress));
         h.wait(0.3);
         EXPECT_FLOAT_EQ(probe->overlay()->heartPercentage(), 13);
         EXPECT_EQ(probe->pulsingCount(), 0);
-        std::vector<int> after(std::begin(dressup), std::end(dressup));
-        after.insert(after.end(), std::begin(bath), std::end(bath));
-        after.insert(after.end(), std::begin(camera), std::end(camera));
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(reachedArrays(), before);
     }
 }
 
@@ -541,9 +537,7 @@ TEST_F(FrameTest, IndexesBeyondAnArrayReadAsZero) {
 // re-armed when their button is tapped.
 TEST_F(FrameTest, DressUpReArmsTheClothBlockOnly) {
     boot();
-    bareScene();
-    clearWishState();
-    If_from_LevelScreen = 1;
+    freshCase();
     check_which_item = 1, Think_Item = 5, Think_Dress = 11;
     dressup[15] = 2;  // cap 5 pulsed in an earlier visit
     ProbeScene* probe = openProbe(kActivityDressUp);

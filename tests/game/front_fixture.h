@@ -9,6 +9,7 @@
 
 #include "GameGlobals.h"
 #include "HeadlessHost.h"
+#include "test_boot.h"
 #include "engine/engine.h"
 
 namespace front_test {
@@ -19,14 +20,7 @@ class Game : public ::testing::Test {
 protected:
     host::HeadlessHost h;
 
-    void boot(int width = 1024, int height = 768, bool draw = false) {
-        host::BootOptions o;
-        o.surfaceWidth = width;
-        o.surfaceHeight = height;
-        o.draw = draw;
-        h.boot(o);
-        h.frames(1);
-    }
+    void boot(int width = 1024, int height = 768, bool draw = false) { bootForTest(h, width, height, draw); }
 
     // Replaces the running scene and runs the frame that swaps it in.
     void open(eng::Scene* scene) {

@@ -13,6 +13,7 @@
 
 #include "GameGlobals.h"
 #include "HeadlessHost.h"
+#include "test_boot.h"
 #include "LoadingScreen.h"
 #include "engine/engine.h"
 
@@ -66,14 +67,7 @@ protected:
     host::HeadlessHost h;
     unsigned long clockStart_ = 0;
 
-    void boot(int width = 1024, int height = 768, bool draw = false) {
-        host::BootOptions o;
-        o.surfaceWidth = width;
-        o.surfaceHeight = height;
-        o.draw = draw;
-        h.boot(o);
-        h.frames(1);
-    }
+    void boot(int width = 1024, int height = 768, bool draw = false) { bootForTest(h, width, height, draw); }
 
     // Replaces the running scene by a new bare scene with a touch-counting
     // layer and runs one frame; the overlays go onto that layer.
@@ -149,6 +143,16 @@ inline int effectsPlayed(const std::string& file) {
 inline int soundOps(const std::string& op) { return countEvents("sound", "op", op); }
 inline int hostCalls(const std::string& call) { return countEvents("host", "call", call); }
 inline int logLines(const std::string& text) { return countEvents("log", "text", text); }
+// The index in the event record of the last sound operation named (of the
+// file, when given); -1 when there is none.
+inline long lastSoundEvent(const std::string& op, const std::string& file = "") {
+    const auto& all = eng::events::all();
+    for (long i = long(all.size()) - 1; i >= 0; --i)
+        if (all[i].value("kind", "") == "sound" && all[i].value("op", "") == op &&
+            (file.empty() || all[i].value("file", "") == file))
+            return i;
+    return -1;
+}
 
 // First node below `root` (depth first) that is a Sprite, menu item or particle
 // system showing `picture`, or null.

@@ -2,6 +2,7 @@
 // steps, background and foreground, a re-created surface, and the globals'
 // launch values.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -240,6 +241,18 @@ TEST(GameGlobals, ResetPutsEveryGlobalBackToItsLaunchValue) {
     }
     resetGameGlobals();
     expectLaunchValues();
+}
+
+// A fresh process (the "threadsafe" style runs the statement in a new run of
+// this program) finds the launch values before anything boots or resets.
+TEST(GameGlobals, AFreshProcessStartsWithTheLaunchValues) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            expectLaunchValues();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GameGlobals, TheNameTableHoldsEveryGlobalOnce) {

@@ -17,6 +17,7 @@
 #include "SettingPanel.h"
 #include "Thinking_Popup.h"
 #include "overlay_fixture.h"
+#include "shelf_checks.h"
 
 using namespace overlay_test;
 
@@ -24,17 +25,6 @@ namespace {
 
 constexpr float kEps = 1e-3f;
 constexpr eng::Vec2 kParking{20000, 2000};
-
-// The index in the event record of the last sound operation named (of the
-// file, when given); -1 when there is none.
-long lastSoundEvent(const std::string& op, const std::string& file = "") {
-    const auto& all = eng::events::all();
-    for (long i = long(all.size()) - 1; i >= 0; --i)
-        if (all[i].value("kind", "") == "sound" && all[i].value("op", "") == op &&
-            (file.empty() || all[i].value("file", "") == file))
-            return i;
-    return -1;
-}
 
 // The effects played since event index `from`, in order.
 std::vector<std::string> effectsSince(size_t from) {
@@ -224,26 +214,16 @@ TEST_F(ToyTest, RoomAsDesignedOnEveryScreen) {
         EXPECT_NE(view->radioNotes(), view->playerNotes());
 
         eng::ScrollView* shelf = view->shelf();
-        ASSERT_NE(shelf, nullptr);
-        EXPECT_EQ(shelf->getZOrder(), 50);
-        EXPECT_NEAR(shelf->getPositionX(), screen.wide ? -44 : 0, kEps);
-        EXPECT_NEAR(shelf->getPositionY(), 110 * POSY(), kEps);
-        EXPECT_NEAR(shelf->getViewSize().width, 920 * POSX() + (screen.wide ? 88 : 0), kEps);
-        EXPECT_NEAR(shelf->getViewSize().height, 200 * POSY(), kEps);
-        EXPECT_NEAR(shelf->getContentSize().width, 1900 * POSX(), kEps);
-        EXPECT_NEAR(shelf->getContentSize().height, 200 * POSY(), kEps);
+        ASSERT_NO_FATAL_FAILURE(shelf_test::expectShelf(
+            shelf, {.z = 50, .y = 110, .viewWidth = 920, .viewHeight = 200, .contentWidth = 1900, .contentHeight = 200},
+            screen.wide));
         EXPECT_EQ(view->partsHiddenFromShare(), std::vector<eng::Node*>{shelf});
         for (int n = 1; n <= Phase4_ToyView::kToys; ++n) {
             SCOPED_TRACE(n);
             eng::MenuItemImage* item = view->shelfItem(n);
-            ASSERT_NE(item, nullptr);
             char picture[32];
             std::snprintf(picture, sizeof picture, "toy4_panel_0%d.png", n);
-            EXPECT_EQ(item->pictureShown(), picture);
-            EXPECT_EQ(item->getTag(), 1000 + n);
-            EXPECT_NEAR(item->getScaleX(), meanScale(), kEps);
-            EXPECT_EQ(item->getParent()->getParent(), shelf->getContainer());
-            EXPECT_STREQ(item->getParent()->className(), "CCBeganMenu");
+            ASSERT_NO_FATAL_FAILURE(shelf_test::expectShelfItem(item, n, picture, shelf));
             // Sliding in from the left.
             EXPECT_LT(item->getParent()->getPositionX(), designPoint(100 + 170 * (n - 1), 0).x - kEps);
         }

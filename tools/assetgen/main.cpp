@@ -19,10 +19,7 @@
 #include "Stamps.h"
 #include "render/Image.h"
 
-#if __has_include("kitty_skeleton.h")
 #include "kitty_skeleton.h"
-#define ASSETGEN_HAS_KITTY_SKELETONS 1
-#endif
 
 namespace assetgen {
 namespace {
@@ -79,7 +76,6 @@ int parseArgs(int argc, char** argv, Options& o) {
     return 0;
 }
 
-#ifdef ASSETGEN_HAS_KITTY_SKELETONS
 // A fingerprint of this very program (its executable file), or "" when it
 // cannot be read: then nothing counts as made by the same build.
 std::string programIdentity() {
@@ -89,7 +85,6 @@ std::string programIdentity() {
     }();
     return identity;
 }
-#endif
 
 class Generator {
 public:
@@ -226,7 +221,6 @@ private:
     // The skeleton writer is code, not manifest lines: its files are made
     // again whenever this program is a different build.
     void makeSkeletons(const Entry& e) {
-#ifdef ASSETGEN_HAS_KITTY_SKELETONS
         const std::string identity = programIdentity();
         const std::string hash = hashText("skeletons " + identity + "\n" + e.source);
         bool allUpToDate = !identity.empty();
@@ -246,10 +240,6 @@ private:
             if (fileExists(path(name))) done(name, hash);
             else error("line " + std::to_string(e.line) + ": the kitty skeleton writer did not make '" + name + "'");
         }
-#else
-        warn("line " + std::to_string(e.line) + ": this assetgen was built without the kitty skeleton writer; " +
-             std::to_string(e.skeletonFiles.size()) + " skeleton files not made");
-#endif
     }
 
     void report() const {

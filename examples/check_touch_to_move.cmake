@@ -1,0 +1,25 @@
+# Runs the example on its script, with a dump at the end, and checks the dump:
+# the layer's one sprite stands at the tapped point (700, 300) at full size.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(READ "${SCRIPT}" script)
+file(WRITE "${WORK_DIR}/script.txt" "${script}dump moved.json\n")
+execute_process(COMMAND "${EXAMPLE}" --script "${WORK_DIR}/script.txt" --out "${WORK_DIR}"
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the example failed with status ${status}: ${err}")
+endif()
+file(READ "${WORK_DIR}/moved.json" dump)
+string(JSON sprite GET "${dump}" tree children 0 children 0)
+string(JSON picture GET "${sprite}" picture)
+if(NOT picture STREQUAL "Indication_Hand.png")
+  message(FATAL_ERROR "the layer's first child shows '${picture}', not the example's sprite")
+endif()
+foreach(field_index_want IN ITEMS "pos;0;700" "pos;1;300" "scale;0;1" "scale;1;1")
+  list(GET field_index_want 0 field)
+  list(GET field_index_want 1 index)
+  list(GET field_index_want 2 want)
+  string(JSON got GET "${sprite}" ${field} ${index})
+  if(NOT got EQUAL want)  # compared as numbers: 700.0 equals 700
+    message(FATAL_ERROR "the sprite's ${field}[${index}] is ${got}, wanted ${want}")
+  endif()
+endforeach()
