@@ -46,6 +46,7 @@ void bootGame(GameBootConfig config) {
                                                          : eng::makeRecordingAudioBackend());
     eng::Director::getInstance()->setRenderer(config.renderer);
 
+    if (config.beforeLaunch) config.beforeLaunch();
     eng::hostSurfaceCreated(config.surfaceWidth, config.surfaceHeight, makeAppDelegate);
 }
 

@@ -6,6 +6,7 @@
 // the application delegate and launches it).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ struct GameBootConfig {
     std::string writableDir;  // where the game writes; created when missing
     std::unique_ptr<eng::AudioBackend> audio;  // null: the recording backend
     eng::Renderer* renderer = nullptr;         // null: frames draw nothing
+    // Runs once the engine and the game's globals are back to their launch
+    // values and the folders are set, just before the launch (a host's own
+    // saved state goes in here).
+    std::function<void()> beforeLaunch;
 };
 
 // Boots the game; the caller keeps the renderer alive until the next boot or
