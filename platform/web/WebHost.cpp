@@ -162,6 +162,22 @@ EMSCRIPTEN_KEEPALIVE int wb_test_step(int frames) {
     return frames;
 }
 
+// Draws the current frame again without running one (a picture after a
+// restored context, compared with the one before).
+EMSCRIPTEN_KEEPALIVE int wb_test_redraw() {
+    if (!gHost || gHost->contextLost) return 0;
+    eng::Director::getInstance()->drawScene();
+    return 1;
+}
+
+// Surface pixel to engine point.
+EMSCRIPTEN_KEEPALIVE double wb_view_to_engine_x(double x, double y) {
+    return eng::GLView::sharedOpenGLView()->viewToEngine({float(x), float(y)}).x;
+}
+EMSCRIPTEN_KEEPALIVE double wb_view_to_engine_y(double x, double y) {
+    return eng::GLView::sharedOpenGLView()->viewToEngine({float(x), float(y)}).y;
+}
+
 // The headless driver's state dump, as JSON text (valid until the next call).
 EMSCRIPTEN_KEEPALIVE const char* wb_test_dump() {
     if (!gHost) return "null";
@@ -204,7 +220,7 @@ int main(int argc, char** argv) {
     host::bootGame(std::move(config));
     gHost->saving->applyAfterLaunch();
 
-    gHost->input.attach(kCanvas);
+    gHost->input.attach(kCanvas, o.test);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, contextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, contextRestored);

@@ -1,5 +1,6 @@
 #include "WebInput.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <set>
@@ -17,7 +18,18 @@ namespace web {
 namespace {
 using TouchHandler = void (eng::GLView::*)(int, const int[], const float[], const float[]);
 
+bool gRecord = false;
+
 void sendTouch(TouchHandler handler, int id, float x, float y) {
+    if (gRecord) {
+        const int phase = handler == &eng::GLView::handleTouchesBegin  ? 0
+                          : handler == &eng::GLView::handleTouchesMove ? 1
+                          : handler == &eng::GLView::handleTouchesEnd  ? 2
+                                                                       : 3;
+        EM_ASM({ (Module['wbTouches'] = Module['wbTouches'] || []).push(
+                     {phase: ['begin', 'move', 'end', 'cancel'][$0], id: $1, x: $2, y: $3}); },
+               phase, id, x, y);
+    }
     (eng::GLView::sharedOpenGLView()->*handler)(1, &id, &x, &y);
 }
 }  // namespace
@@ -84,8 +96,9 @@ struct WebInputCallbacks {
     }
 };
 
-void WebInput::attach(const char* canvasSelector) {
+void WebInput::attach(const char* canvasSelector, bool record) {
     canvas_ = canvasSelector;
+    gRecord = record;
     emscripten_set_touchstart_callback(canvasSelector, this, EM_FALSE, WebInputCallbacks::touch);
     emscripten_set_touchmove_callback(canvasSelector, this, EM_FALSE, WebInputCallbacks::touch);
     emscripten_set_touchend_callback(canvasSelector, this, EM_FALSE, WebInputCallbacks::touch);

@@ -14,7 +14,9 @@ namespace web {
 class WebInput {
 public:
     // Registers the html5 callbacks on the canvas (selector "#canvas") and the window.
-    void attach(const char* canvasSelector);
+    // With record, every touch handed to the game is also kept in the page's
+    // Module.wbTouches ({phase, id, x, y} in surface pixels) for its tests.
+    void attach(const char* canvasSelector, bool record);
 
 private:
     std::map<long, int> fingers_;  // browser touch identifier -> game finger
