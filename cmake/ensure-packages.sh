@@ -4,6 +4,8 @@
 #   ensure_packages            the build's packages, plus the optional voices
 wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev libpng-dev
   nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
+# The OpenGL ES 2.0 renderer: its headers, and Mesa's EGL and software GL that draw it headless.
+wb_required_packages+=" libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
 # Without these the placeholder art has silent sounds instead of spoken ones.
 wb_optional_packages="espeak-ng lame"
 

@@ -5,8 +5,10 @@ set -u
 check="$(cd "$(dirname "$0")" && pwd)/dependency_rule.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/sdl "$tree"/engine/audio/sdl "$tree"/platform/desktop
+mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/sdl "$tree"/engine/audio/sdl "$tree"/platform/desktop \
+         "$tree"/engine/render/gles2
 touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/sdl/SdlRenderer.h \
+      "$tree"/engine/render/gles2/Gles2Renderer.h \
       "$tree"/Classes/Game.h "$tree"/platform/desktop/Host.h
 
 # file | include line | expected: "ok" or the start of the reason
@@ -28,6 +30,9 @@ cases=(
   "engine/base/B.cpp|#include \"Nowhere.h\"|includes \"Nowhere.h\", which is no file"
   "engine/render/sdl/C.cpp|#include <SDL.h>|ok"
   "engine/audio/sdl/D.cpp|#include <SDL_mixer.h>|ok"
+  "engine/render/gles2/E.cpp|#include <GLES2/gl2.h>|ok"
+  "engine/base/B.cpp|#include <GLES2/gl2.h>|the engine core includes <GLES2/gl2.h>"
+  "engine/base/B.cpp|#include \"render/gles2/Gles2Renderer.h\"|includes the engine backend header"
 )
 
 declare -A next_line
@@ -56,7 +61,7 @@ fi
 
 # The same tree without its breaching lines passes.
 for file in Classes/A.cpp engine/base/B.cpp; do
-    grep -viE 'sdl|nlohmann|png|jni|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+    grep -viE 'sdl|nlohmann|png|jni|gles|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
     mv "$tree/$file.clean" "$tree/$file"
 done
 clean=$("$check" "$tree")

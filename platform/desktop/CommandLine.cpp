@@ -32,6 +32,7 @@ bool parseSurface(const std::string& text, int& w, int& h) {
 std::string usageText() {
     return "usage: whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]\n"
            "                    [--writable DIR] [--out DIR] [--script FILE] [--monkey N]\n"
+           "                    [--renderer software|gl]\n"
            "  --headless       no window: run a script (or the built-in autoplay) in simulated time\n"
            "  --surface WxH    drawing surface in pixels (default 1024x768)\n"
            "  --seed N         random seed (default 1)\n"
@@ -40,7 +41,9 @@ std::string usageText() {
            "                   window, a fresh temporary folder removed at the end when headless)\n"
            "  --out DIR        where screenshots and dumps go (headless, default ./out)\n"
            "  --script FILE    driver script; '-' reads standard input (headless)\n"
-           "  --monkey N       play N random events, checking the game after every frame (headless)\n";
+           "  --monkey N       play N random events, checking the game after every frame (headless)\n"
+           "  --renderer R     what draws the headless surface: software (default) or gl (OpenGL ES 2.0\n"
+           "                   in an off-screen EGL context)\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -63,7 +66,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         }
         const bool known = name == "--surface" || name == "--seed" || name == "--assets" ||
                            name == "--writable" || name == "--out" || name == "--script" ||
-                           name == "--monkey";
+                           name == "--monkey" || name == "--renderer";
         if (!known) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -94,6 +97,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             }
             out.monkey = long(events);
+        } else if (name == "--renderer") {
+            if (!parseRendererKind(value, out.renderer)) {
+                error = "--renderer wants software or gl, not '" + value + "'";
+                return false;
+            }
         } else if (value.empty()) {
             error = "option " + name + " needs a value";
             return false;

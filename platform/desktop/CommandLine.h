@@ -2,12 +2,15 @@
 //
 //   whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]
 //                [--writable DIR] [--out DIR] [--script FILE] [--monkey N]
+//                [--renderer software|gl]
 //
 // Each option takes its value as the next argument or after '='.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "HeadlessSurface.h"
 
 namespace host {
 
@@ -21,6 +24,7 @@ struct CommandLine {
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
+    RendererKind renderer = RendererKind::Software;  // what draws the headless surface
 };
 
 // False with a message naming the bad argument.

@@ -41,6 +41,7 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         boot.seed = options.seed;
         boot.assets = options.assets;
         boot.writable = options.writable;
+        boot.renderer = options.renderer;
         MonkeyOptions monkey;
         monkey.events = options.monkey;
         monkey.seed = options.seed;
@@ -70,6 +71,7 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
     boot.seed = options.seed;
     boot.assets = options.assets;
     boot.writable = options.writable;
+    boot.renderer = options.renderer;
     const std::string assets = boot.assets.empty() ? defaultAssetDir() : boot.assets;
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec))
@@ -77,6 +79,10 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
 
     HeadlessHost host;
     host.boot(boot);
+    if (!host.surfaceError().empty()) {
+        err << "cannot draw with --renderer " << rendererKindName(boot.renderer) << ": " << host.surfaceError() << "\n";
+        return 1;
+    }
     ScriptRunner runner(host, options.out);
     if (!runner.run(script, error)) {
         err << error << "\n";

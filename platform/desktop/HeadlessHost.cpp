@@ -12,7 +12,7 @@
 #include "StateDump.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/gles2/egl/EglOffscreen.h"
 
 #ifndef WB_DEFAULT_ASSET_DIR
 #define WB_DEFAULT_ASSET_DIR "assets"
@@ -28,7 +28,8 @@ std::string defaultAssetDir() { return WB_DEFAULT_ASSET_DIR; }
 
 struct HeadlessHost::Impl {
     BootOptions opts;
-    std::unique_ptr<eng::SdlRenderer> surface;   // the off-screen software surface
+    HeadlessSurface surface;                     // the off-screen surface and its renderer
+    std::string surfaceError;                    // why it has none
     std::unique_ptr<OnDemandRenderer> onDemand;  // in front of it unless every frame draws
     std::string writable;
     bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
@@ -36,7 +37,12 @@ struct HeadlessHost::Impl {
 
     void dropRenderers() {
         onDemand.reset();
-        surface.reset();
+        surface = HeadlessSurface{};
+    }
+
+    // Several hosts may live in one process (tests): each draws in its own GL context.
+    void makeCurrent() {
+        if (surface.context) surface.context->makeCurrent();
     }
 
     void dropWritable() {
@@ -59,6 +65,7 @@ struct HeadlessHost::Impl {
 HeadlessHost::HeadlessHost() : impl_(std::make_unique<Impl>()) {}
 
 HeadlessHost::~HeadlessHost() {
+    impl_->makeCurrent();  // the game's textures leave the context they were made in
     if (impl_->booted) shutdownGame();
     impl_->dropRenderers();
     impl_->dropWritable();
@@ -66,6 +73,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::boot(const BootOptions& opts) {
     // The previous game goes first: its textures belong to the old renderer.
+    impl_->makeCurrent();
     if (impl_->booted) shutdownGame();
     impl_->dropRenderers();
     impl_->dropWritable();
@@ -78,11 +86,14 @@ void HeadlessHost::boot(const BootOptions& opts) {
         impl_->writable = opts.writable;
     }
     eng::Renderer* renderer = nullptr;
+    impl_->surfaceError.clear();
     if (opts.draw) {
-        impl_->surface = eng::createSurfaceRenderer(opts.surfaceWidth, opts.surfaceHeight);
-        renderer = impl_->surface.get();
+        impl_->surface =
+            makeHeadlessSurface(opts.renderer, opts.surfaceWidth, opts.surfaceHeight, impl_->surfaceError);
+        renderer = impl_->surface.renderer.get();
+        if (!renderer) eng::log("headless: no %s renderer: %s", rendererKindName(opts.renderer), impl_->surfaceError.c_str());
         if (renderer && !opts.drawEveryFrame) {
-            impl_->onDemand = std::make_unique<OnDemandRenderer>(*impl_->surface);
+            impl_->onDemand = std::make_unique<OnDemandRenderer>(*renderer);
             renderer = impl_->onDemand.get();
         }
     }
@@ -99,6 +110,7 @@ void HeadlessHost::boot(const BootOptions& opts) {
 }
 
 void HeadlessHost::frames(int n) {
+    impl_->makeCurrent();
     eng::Director* director = eng::Director::getInstance();
     for (int i = 0; i < n; ++i) {
         // In the background the host runs no frame, whatever the game asked
@@ -201,9 +213,12 @@ bool HeadlessHost::hostCallback(const std::string& name) {
     return false;
 }
 
+const std::string& HeadlessHost::surfaceError() const { return impl_->surfaceError; }
+
 bool HeadlessHost::screenshot(const std::string& path) {
-    eng::SdlRenderer* surface = impl_->surface.get();
+    eng::Renderer* surface = impl_->surface.renderer.get();
     if (!surface) return false;
+    impl_->makeCurrent();
     // The off-screen surface keeps its pixels after the frame ends.
     if (impl_->onDemand) impl_->onDemand->setDrawing(true);
     eng::Director::getInstance()->drawScene();

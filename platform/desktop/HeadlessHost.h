@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "HeadlessSurface.h"
 #include "engine/engine.h"
 
 namespace host {
@@ -21,6 +22,7 @@ struct BootOptions {
     // With a renderer, frames draw the surface only for a screenshot (render
     // textures always draw); true: every frame draws it, as a window does.
     bool drawEveryFrame = false;
+    RendererKind renderer = RendererKind::Software;  // what draws the surface
 };
 
 class HeadlessHost {
@@ -50,6 +52,9 @@ public:
     // (isAdColonyAdAvailable, AdColonyVideoShown, saveShareCallback,
     // ScaleMyView); false for any other name.
     bool hostCallback(const std::string& name);
+
+    // Why the surface has no renderer although drawing was asked for ("" when it has one).
+    const std::string& surfaceError() const;
 
     // Writes a PNG of the current frame; false on failure.
     bool screenshot(const std::string& path);

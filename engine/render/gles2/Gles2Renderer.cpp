@@ -1,0 +1,509 @@
+#include "render/gles2/Gles2Renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "base/Log.h"
+#include "render/RenderTexture.h"
+#include "scene/GLView.h"
+
+namespace eng {
+namespace {
+
+// Attribute slots, bound before linking so both programs share one layout.
+constexpr GLuint kPosition = 0, kTexCoord = 1, kColour = 2;
+// Indices are 16 bits: a batch holds at most this many vertices.
+constexpr size_t kMaxBatchVertices = 65536;
+
+// u_mapping = (ax, bx, ay, by): clip = position * (ax, ay) + (bx, by).
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_mapping;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_mapping.xz + u_mapping.yw, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+// Texture coordinates of large pictures need more than mediump's 10 bits.
+const char* const kTexturedFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+const char* const kColourFragmentShader = R"(
+precision mediump float;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[512] = "";
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        logOnce("gles2-shader", "renderer: a shader does not compile: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const char* fragmentSource) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint program = 0;
+    if (vertex && fragment) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glBindAttribLocation(program, kPosition, "a_position");
+        glBindAttribLocation(program, kTexCoord, "a_texCoord");
+        glBindAttribLocation(program, kColour, "a_color");
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            char info[512] = "";
+            glGetProgramInfoLog(program, sizeof info, nullptr, info);
+            logOnce("gles2-link", "renderer: a shader program does not link: %s", info);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    // The program keeps what it needs; the shaders go when it goes.
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    return program;
+}
+
+void setBlend(BlendMode mode) {
+    // Textures hold straight (not premultiplied) alpha; see render/README.md.
+    if (mode == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void setTextureParameters() {
+    // Non-power-of-two pictures: OpenGL ES 2.0 allows them only like this.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+Gles2Renderer::Gles2Renderer(int surfaceWidth, int surfaceHeight)
+    : surfaceW_(std::max(0, surfaceWidth)), surfaceH_(std::max(0, surfaceHeight)) {
+    Texture2D::addListener(this);
+}
+
+Gles2Renderer::~Gles2Renderer() {
+    Texture2D::removeListener(this);
+    // After a lost context every name is forgotten (0), and GL ignores name 0.
+    for (auto& [texture, up] : textures_) glDeleteTextures(1, &up.name);
+    if (targetFramebuffer_) glDeleteFramebuffers(1, &targetFramebuffer_);
+    if (targetTexture_) glDeleteTextures(1, &targetTexture_);
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+    if (textured_.program) glDeleteProgram(textured_.program);
+    if (coloured_.program) glDeleteProgram(coloured_.program);
+}
+
+void Gles2Renderer::setSurfaceSize(int width, int height) {
+    flush();
+    surfaceW_ = std::max(0, width);
+    surfaceH_ = std::max(0, height);
+    if (!target_) bindTarget();
+}
+
+// --- the context's objects -----------------------------------------------------
+
+bool Gles2Renderer::ensureReady() {
+    if (ready_) return true;
+    textured_.program = link(kTexturedFragmentShader);
+    coloured_.program = link(kColourFragmentShader);
+    if (!textured_.program || !coloured_.program) {
+        if (textured_.program) glDeleteProgram(textured_.program);
+        if (coloured_.program) glDeleteProgram(coloured_.program);
+        textured_ = coloured_ = Program{};
+        return false;  // logged once by link(); nothing draws
+    }
+    textured_.mapping = glGetUniformLocation(textured_.program, "u_mapping");
+    textured_.sampler = glGetUniformLocation(textured_.program, "u_texture");
+    coloured_.mapping = glGetUniformLocation(coloured_.program, "u_mapping");
+    glUseProgram(textured_.program);
+    glUniform1i(textured_.sampler, 0);
+
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    maxTextureSize_ = maxSize;
+    ready_ = true;
+    setFixedState();
+    bindTarget();
+    applyScissor();
+    return true;
+}
+
+// State the renderer relies on, set again each frame: the context is the
+// host's, and the host may have drawn with it too.
+void Gles2Renderer::setFixedState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    glEnable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    // Vertices go up as the engine gives them: position, texture coordinates, colour bytes.
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColour);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+}
+
+void Gles2Renderer::invalidateTextures() {
+    // The names belong to a context that is gone: forget them, delete nothing.
+    batchVertices_.clear();
+    batchIndices_.clear();
+    textures_.clear();
+    textured_ = coloured_ = Program{};
+    vertexBuffer_ = indexBuffer_ = 0;
+    targetFramebuffer_ = targetTexture_ = 0;
+    ready_ = false;
+}
+
+// --- frames --------------------------------------------------------------------
+
+void Gles2Renderer::beginFrame() {
+    flush();
+    setTarget(nullptr);
+    clips_.clear();
+    surfaceClips_.clear();
+    if (ensureReady()) setFixedState();
+    bindTarget();
+    applyScissor();
+    clear(Color4F{0, 0, 0, 1});
+    triangles_ = 0;
+    drawCalls_ = 0;
+}
+
+void Gles2Renderer::endFrame() { flush(); }  // the host presents (eglSwapBuffers, the browser)
+
+void Gles2Renderer::clear(Color4F c) {
+    flush();
+    if (targetBroken_) return;
+    glDisable(GL_SCISSOR_TEST);  // the whole target, whatever the clip
+    glClearColor(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+                 std::clamp(c.a, 0.0f, 1.0f));
+    glClear(GL_COLOR_BUFFER_BIT);
+    applyScissor();
+}
+
+// --- coordinates ---------------------------------------------------------------
+
+Gles2Renderer::Mapping Gles2Renderer::currentMapping() const {
+    if (target_) return {0, float(targetH_), 1, 1};
+
+    GLView* view = GLView::sharedOpenGLView();
+    Size frame = view->getFrameSize();
+    Rect port = view->getViewPortRect();
+    if (frame.width <= 0 || frame.height <= 0 || port.size.width <= 0 || port.size.height <= 0)
+        return {0, float(surfaceH_), 1, 1};  // no view yet: one point is one pixel
+
+    // The fit is in frame pixels; a surface larger than the frame (high DPI)
+    // scales it once more.
+    float kx = float(surfaceW_) / frame.width, ky = float(surfaceH_) / frame.height;
+    float s = view->getScaleX();
+    return {kx * port.origin.x, ky * (port.origin.y + port.size.height), kx * s, ky * s};
+}
+
+// --- textures ------------------------------------------------------------------
+
+unsigned Gles2Renderer::textureName(Texture2D* texture) const {
+    auto found = textures_.find(texture);
+    return found == textures_.end() ? 0 : found->second.name;
+}
+
+void Gles2Renderer::forget(Texture2D* texture) {
+    auto found = textures_.find(texture);
+    if (found == textures_.end()) return;
+    if (batchKey_.texture == found->second.name) flush();
+    glDeleteTextures(1, &found->second.name);
+    textures_.erase(found);
+}
+
+unsigned Gles2Renderer::textureFor(Texture2D* tex) {
+    const Image& img = tex->image();
+    if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return 0;
+    if (img.width > maxTextureSize_ || img.height > maxTextureSize_) {
+        logOnce("gles2-too-large:" + tex->name(), "renderer: %s is %dx%d pixels, above this GPU's %d: not drawn",
+                tex->name().empty() ? "a picture" : tex->name().c_str(), img.width, img.height, maxTextureSize_);
+        return 0;
+    }
+
+    auto found = textures_.find(tex);
+    if (found != textures_.end()) {
+        Uploaded& up = found->second;
+        if (up.version == tex->version) return up.name;
+        if (batchKey_.texture == up.name) flush();  // the batch was gathered with the old pixels
+        if (up.width == img.width && up.height == img.height) {
+            glBindTexture(GL_TEXTURE_2D, up.name);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            img.rgba.data());
+            up.version = tex->version;
+            return up.name;
+        }
+        forget(tex);  // the picture changed size: make a new texture
+    }
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    setTextureParameters();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        logOnce("gles2-texture:" + tex->name(), "renderer: cannot make a %dx%d texture for %s (GL error 0x%04x)",
+                img.width, img.height, tex->name().c_str(), unsigned(error));
+        return 0;
+    }
+    textures_[tex] = Uploaded{name, tex->version, img.width, img.height};
+    return name;
+}
+
+// --- drawing -------------------------------------------------------------------
+
+void Gles2Renderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                                  const uint16_t* indices, int indexCount, BlendMode blend) {
+    if (!vertices || vertexCount <= 0) return;
+    if (indices ? indexCount <= 0 : vertexCount < 3) return;
+    triangles_ += (indices ? indexCount : vertexCount) / 3;
+    if (targetBroken_ || (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0))) return;
+    if (indices) {
+        // GL would read past the vertices; WebGL refuses the whole draw call.
+        if (std::any_of(indices, indices + indexCount, [&](uint16_t i) { return i >= vertexCount; })) {
+            logOnce("gles2-index", "renderer: a draw names a vertex it does not have: not drawn");
+            return;
+        }
+    }
+    if (!ensureReady()) return;
+
+    BatchKey key{0, blend};
+    if (texture) {
+        key.texture = textureFor(texture);
+        if (!key.texture) return;  // an unusable picture draws nothing
+    }
+    if (!(key == batchKey_)) flush();
+    batchKey_ = key;
+
+    if (indices) {
+        append(vertices, std::min<int>(vertexCount, kMaxBatchVertices), indices, indexCount - indexCount % 3);
+        return;
+    }
+    // Without indices every three vertices are a triangle: in runs that 16-bit indices can name.
+    constexpr int kRun = int(kMaxBatchVertices) - int(kMaxBatchVertices) % 3;
+    for (int first = 0; first + 3 <= vertexCount; first += kRun)
+        append(vertices + first, std::min(kRun, (vertexCount - first) / 3 * 3), nullptr, 0);
+}
+
+void Gles2Renderer::append(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount) {
+    if (batchVertices_.size() + size_t(vertexCount) > kMaxBatchVertices) flush();
+    const size_t base = batchVertices_.size();
+    batchVertices_.insert(batchVertices_.end(), vertices, vertices + vertexCount);
+    if (indices) {
+        for (int i = 0; i < indexCount; ++i) batchIndices_.push_back(uint16_t(base + indices[i]));
+    } else {
+        for (int i = 0; i < vertexCount; ++i) batchIndices_.push_back(uint16_t(base + size_t(i)));
+    }
+}
+
+void Gles2Renderer::flush() {
+    if (batchIndices_.empty()) return;
+    if (ready_ && !targetBroken_) {
+        const Program& p = batchKey_.texture ? textured_ : coloured_;
+        glUseProgram(p.program);
+        const Mapping m = currentMapping();
+        const float w = float(std::max(1, targetWidth())), h = float(std::max(1, targetHeight()));
+        glUniform4f(p.mapping, 2 * m.sx / w, 2 * m.ox / w - 1, 2 * m.sy / h, 1 - 2 * m.oy / h);
+        if (batchKey_.texture) glBindTexture(GL_TEXTURE_2D, batchKey_.texture);
+        setBlend(batchKey_.blend);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchVertices_.size() * sizeof(Vertex)), batchVertices_.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint16_t)),
+                     batchIndices_.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(batchIndices_.size()), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    }
+    batchVertices_.clear();
+    batchIndices_.clear();
+}
+
+// --- clipping ------------------------------------------------------------------
+
+void Gles2Renderer::pushClip(const Rect& r) {
+    Mapping m = currentMapping();
+    int x0 = int(std::lround(m.ox + r.getMinX() * m.sx));
+    int x1 = int(std::lround(m.ox + r.getMaxX() * m.sx));
+    int y0 = int(std::lround(m.oy - r.getMaxY() * m.sy));  // the rectangle's top edge
+    int y1 = int(std::lround(m.oy - r.getMinY() * m.sy));
+    PixelRect clip{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+    if (!clips_.empty()) {
+        const PixelRect& outer = clips_.back();
+        int left = std::max(clip.x, outer.x), top = std::max(clip.y, outer.y);
+        int right = std::min(clip.x + clip.w, outer.x + outer.w);
+        int bottom = std::min(clip.y + clip.h, outer.y + outer.h);
+        clip = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    if (clips_.empty() || !(clips_.back() == clip)) flush();  // the batch so far keeps its clip
+    clips_.push_back(clip);
+    applyScissor();
+}
+
+void Gles2Renderer::popClip() {
+    if (clips_.empty()) return;
+    const PixelRect popped = clips_.back();
+    clips_.pop_back();
+    if (clips_.empty() || !(clips_.back() == popped)) flush();
+    applyScissor();
+}
+
+void Gles2Renderer::applyScissor() {
+    if (clips_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // Scissor boxes count rows from the bottom.
+    const PixelRect& c = clips_.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(c.x, targetHeight() - (c.y + c.h), std::max(0, c.w), std::max(0, c.h));
+}
+
+// --- render targets ------------------------------------------------------------
+
+void Gles2Renderer::setTarget(RenderTexture* rt) {
+    Texture2D* picture = rt ? rt->getTexture() : nullptr;
+    if (rt && !picture) rt = nullptr;  // a render texture that failed to build
+    if (rt == target_) return;
+    flush();
+
+    if (!rt) {
+        target_ = nullptr;
+        targetBroken_ = false;
+        clips_ = std::move(surfaceClips_);
+        surfaceClips_.clear();
+    } else {
+        if (!target_) surfaceClips_ = std::move(clips_);
+        clips_.clear();
+        target_ = rt;
+        const int w = picture->pixelsWide(), h = picture->pixelsHigh();
+        if (targetFramebuffer_ && (w != targetW_ || h != targetH_)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &targetFramebuffer_);
+            glDeleteTextures(1, &targetTexture_);
+            targetFramebuffer_ = targetTexture_ = 0;
+        }
+        targetW_ = w;
+        targetH_ = h;
+    }
+    bindTarget();
+    applyScissor();
+}
+
+// Binds the surface or the target's framebuffer (made when missing) and its viewport.
+void Gles2Renderer::bindTarget() {
+    if (!target_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, surfaceW_, surfaceH_);
+        return;
+    }
+    if (!targetFramebuffer_ && targetW_ > 0 && targetH_ > 0) {
+        glGenTextures(1, &targetTexture_);
+        glBindTexture(GL_TEXTURE_2D, targetTexture_);
+        setTextureParameters();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetW_, targetH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &targetFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture_, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            logOnce("gles2-target", "renderer: cannot draw into a %dx%d render texture", targetW_, targetH_);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &targetFramebuffer_);
+            glDeleteTextures(1, &targetTexture_);
+            targetFramebuffer_ = targetTexture_ = 0;
+        }
+    }
+    targetBroken_ = targetFramebuffer_ == 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+    glViewport(0, 0, targetW_, targetH_);
+}
+
+bool Gles2Renderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    flush();
+    if (target_ && targetBroken_) return false;
+    width = targetWidth();
+    height = targetHeight();
+    if (width <= 0 || height <= 0) return false;
+    const size_t row = size_t(width) * 4;
+    rgba.resize(row * size_t(height));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL gives the bottom row first.
+    std::vector<uint8_t> swap(row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = rgba.data() + size_t(top) * row;
+        uint8_t* b = rgba.data() + size_t(bottom) * row;
+        std::copy(a, a + row, swap.data());
+        std::copy(b, b + row, a);
+        std::copy(swap.data(), swap.data() + row, b);
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,131 @@
+// The renderer on OpenGL ES 2.0, written to what OpenGL ES 2.0 and WebGL 1
+// have in common so that Android, the browser and the desktop share it:
+// GLSL ES 1.00, vertex and index data in buffer objects (no client-side
+// arrays), no vertex array objects, no mapped buffers.
+//
+// It draws in whatever context is current on the calling thread and never
+// makes one: on Android the host's render thread has it, in the browser the
+// page's WebGL context, headless desktop runs an EGL off-screen context
+// (egl/EglOffscreen.h). The surface is framebuffer 0 of widthxheight pixels.
+//
+// Engine points become pixels as in every backend: through the GL view's
+// show-all fit on the surface, one point one pixel in a render texture.
+// The mapping reaches the vertex shader as one uniform; vertices go to the
+// GPU as the engine gives them.
+//
+// Consecutive draws with the same texture, blend mode, clip and target are
+// batched into one draw call. Clips are scissor rectangles; render textures
+// are framebuffer objects. Pictures become textures on first use (clamp to
+// edge, linear, no mipmaps: the pictures are not power-of-two sized), are
+// uploaded again when Texture2D::version changes and are refused (logged
+// once) above GL_MAX_TEXTURE_SIZE.
+//
+// Context loss: invalidateTextures() forgets every GL name without deleting
+// it (the names died with the old context, and deleting them could delete
+// objects of the new one); shaders, buffers and textures are made again on
+// the next draw.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Renderer.h"
+#include "render/Texture2D.h"
+
+namespace eng {
+
+class Gles2Renderer : public Renderer, private Texture2D::Listener {
+public:
+    // The context must be current; nothing is made in it before the first frame.
+    Gles2Renderer(int surfaceWidth, int surfaceHeight);
+    ~Gles2Renderer() override;  // deletes its GL objects: the context must still be current
+    Gles2Renderer(const Gles2Renderer&) = delete;
+    Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+    // The host's surface changed size (a rotated phone, a resized page).
+    void setSurfaceSize(int width, int height);
+
+    void beginFrame() override;
+    void endFrame() override;
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                       const uint16_t* indices, int indexCount, BlendMode blend) override;
+    void pushClip(const Rect& engineRect) override;
+    void popClip() override;
+    void setTarget(RenderTexture* target) override;
+    void clear(Color4F color) override;
+    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    void invalidateTextures() override;
+    long trianglesThisFrame() const override { return triangles_; }
+
+    // Draw calls issued since beginFrame (benchmarks and tests: batching).
+    long drawCallsThisFrame() const { return drawCalls_; }
+    // Textures alive now, and the GL name of one picture's texture (0: none).
+    size_t textureCount() const { return textures_.size(); }
+    unsigned textureName(Texture2D* texture) const;
+    // The GL names of the two shader programs (0 before the first frame).
+    unsigned texturedProgram() const { return textured_.program; }
+    unsigned colourProgram() const { return coloured_.program; }
+
+private:
+    // Engine point to pixel, pixels counted from the target's top:
+    // px = ox + x * sx, py = oy - y * sy.
+    struct Mapping {
+        float ox, oy, sx, sy;
+    };
+    struct PixelRect {  // from the target's top-left corner
+        int x, y, w, h;
+        bool operator==(const PixelRect&) const = default;
+    };
+    struct Program {
+        unsigned program = 0;
+        int mapping = -1;  // uniform locations
+        int sampler = -1;
+    };
+    struct Uploaded {
+        unsigned name;
+        int version, width, height;
+    };
+    // What a batch shares: a change of any of these starts a new draw call.
+    struct BatchKey {
+        unsigned texture = 0;  // 0: untextured
+        BlendMode blend = BlendMode::Alpha;
+        bool operator==(const BatchKey&) const = default;
+    };
+
+    int surfaceW_, surfaceH_;
+    bool ready_ = false;  // shaders and buffers exist in the current context
+    int maxTextureSize_ = 0;
+    Program textured_, coloured_;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    std::unordered_map<Texture2D*, Uploaded> textures_;
+
+    RenderTexture* target_ = nullptr;
+    unsigned targetFramebuffer_ = 0, targetTexture_ = 0;  // reused while the size stays the same
+    int targetW_ = 0, targetH_ = 0;
+    bool targetBroken_ = false;  // no framebuffer for the target: draw nothing
+
+    std::vector<PixelRect> clips_, surfaceClips_;
+
+    // The batch being gathered.
+    BatchKey batchKey_;
+    std::vector<Vertex> batchVertices_;
+    std::vector<uint16_t> batchIndices_;
+
+    long triangles_ = 0, drawCalls_ = 0;
+
+    bool ensureReady();
+    void setFixedState();
+    void bindTarget();
+    void applyScissor();
+    void flush();
+    Mapping currentMapping() const;
+    int targetWidth() const { return target_ ? targetW_ : surfaceW_; }
+    int targetHeight() const { return target_ ? targetH_ : surfaceH_; }
+    unsigned textureFor(Texture2D* texture);
+    void append(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
+    void forget(Texture2D* texture);
+    void textureDestroyed(Texture2D* texture) override { forget(texture); }
+};
+
+}  // namespace eng
