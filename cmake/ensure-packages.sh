@@ -2,8 +2,9 @@
 # are installed. Root installs what is missing (apt-get update once, then
 # apt-get install -y); anyone else is told which packages to install.
 #   ensure_packages            the build's packages, plus the optional voices
-wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev libpng-dev
-  nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
+wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev
+  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
+wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platform's build
 # The OpenGL ES 2.0 renderer: its headers, and Mesa's EGL and software GL that draw it headless.
 wb_required_packages+=" libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
 # Without these the placeholder art has silent sounds instead of spoken ones.
@@ -60,8 +61,10 @@ ensure_packages() {
 }
 
 # Configures a preset once; later runs let Ninja re-run CMake when it must.
+# pugixml's source is fetched first (cmake/fetch-pugixml-source.sh).
 configure_preset() {
     local preset=$1
+    bash cmake/fetch-pugixml-source.sh || exit 1
     if [[ ! -f build/$preset/build.ninja ]]; then
         cmake --preset "$preset" || { echo "error: configuring '$preset' failed" >&2; exit 1; }
     fi

@@ -5,8 +5,8 @@
 #  - the engine core (everything in engine/ outside its backends) includes only
 #    the standard library, nlohmann-json and pugixml, and never a backend or a
 #    game header;
-#  - SDL2, SDL2_mixer, libpng, JNI and GL/EGL live only in the backends
-#    (engine/render/sdl, engine/render/png, engine/audio/sdl,
+#  - SDL2, SDL2_mixer, the PNG codec (stb), JNI and GL/EGL live only in the
+#    backends (engine/render/sdl, engine/render/png, engine/audio/sdl,
 #    engine/render/gles2) and platform/.
 #
 #   tests/dependency_rule.sh [REPOSITORY]     (default: the folder above this script)

@@ -1,5 +1,6 @@
 #include "base/FileUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,14 +47,34 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 }
 
 std::optional<std::string> FileUtils::getFileData(const std::string& name) const {
+    return getFileData(name, UINT64_MAX);
+}
+
+std::optional<std::string> FileUtils::getFileData(const std::string& name, uint64_t maxBytes) const {
+    uint64_t size = 0;
+    std::optional<std::string> bytes = getFileHead(name, 0, size);
+    if (!bytes || size > maxBytes) return std::nullopt;
+    std::ifstream in(fs::path(fullPathForFilename(name)), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad() || uint64_t(all.tellp()) > maxBytes) return std::nullopt;  // it grew meanwhile
+    return all.str();
+}
+
+std::optional<std::string> FileUtils::getFileHead(const std::string& name, size_t count, uint64_t& fileSize) const {
+    fileSize = 0;
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(fs::path(path), std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+    const std::streamoff end = in.tellg();
+    if (end < 0) return std::nullopt;
+    fileSize = uint64_t(end);
+    std::string head(std::min<uint64_t>(count, fileSize), '\0');
+    in.seekg(0);
+    if (!in.read(head.data(), std::streamsize(head.size()))) return std::nullopt;
+    return head;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

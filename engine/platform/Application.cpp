@@ -74,6 +74,7 @@ void resetEngineForTests() {
     director->setOpenGLView(nullptr);
     GLView::sharedOpenGLView()->reset();
     TextureCache::instance().removeAllTextures();
+    setPictureSideLimit(kMaxPictureSide);
     clearSkeletonDataCache();
     AudioEngine::instance().reset();
     NotificationCenter::instance().clear();

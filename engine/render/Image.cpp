@@ -1,6 +1,15 @@
 #include "render/Image.h"
 
+#include <algorithm>
+
 namespace eng {
+
+namespace {
+int sideLimit = kMaxPictureSide;
+}
+
+void setPictureSideLimit(int side) { sideLimit = std::clamp(side, 1, kMaxPictureSide); }
+int pictureSideLimit() { return sideLimit; }
 
 uint32_t Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;

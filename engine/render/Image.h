@@ -1,8 +1,14 @@
 // A picture in memory: RGBA, 8 bits a channel, top row first. Loading and
 // saving PNG lives in a backend (render/png/); a file that is missing,
 // truncated or not a PNG loads as nothing, never half an image.
+//
+// Pictures come from outside (the studio's art, a parent's folder), so a
+// header is believed only as far as it can be true: a picture is at most
+// pictureSideLimit() on a side, and claims no more pixels than its
+// compressed bytes can hold (PNG's deflate packs at best 1032 bytes into one).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +23,27 @@ struct Image {
     uint32_t pixel(int x, int y) const;  // 0xRRGGBBAA, 0 outside
 };
 
-// Decode PNG bytes; false (and img left empty) on any error.
+// The largest picture side the game draws. A backend whose GPU holds less
+// lowers the limit (to its GL_MAX_TEXTURE_SIZE) with setPictureSideLimit; it
+// is clamped to 1..kMaxPictureSide and never raised past this.
+constexpr int kMaxPictureSide = 8192;
+void setPictureSideLimit(int side);
+int pictureSideLimit();
+// A file larger than this is no picture of the game: refused without being read.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(64) << 20;
+// The first bytes of a PNG that hold its signature and its header.
+constexpr size_t kPngHeaderBytes = 33;
+
+// Why a file of fileSize bytes that begins with head cannot be a picture the
+// game holds, or "" when it may be decoded: not a PNG, a broken header, more
+// than pictureSideLimit() on a side, more pixels than fileSize can hold.
+std::string pngHeaderProblem(const std::string& head, uint64_t fileSize);
+
+// Decode PNG bytes; false (and img left empty) on any error, on any chunk whose
+// checksum fails and on any header pngHeaderProblem refuses.
 bool decodePng(const std::string& bytes, Image& img);
+// The bytes of an RGBA PNG file; false (bytes left empty) on a malformed image.
+bool encodePng(const Image& img, std::string& bytes);
 // Write an RGBA PNG with its alpha channel; false on any error (nothing half written
 // is left under the final name).
 bool savePng(const Image& img, const std::string& path);

@@ -50,18 +50,32 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (found != textures_.end()) return found->second;
 
     Texture2D* tex = nullptr;
-    auto bytes = FileUtils::instance().getFileData(name);
     Image img;
-    if (!bytes) {
+    std::string problem = readPicture(name, img);
+    if (problem == "missing") {
         logOnce(name, "missing asset: %s", name.c_str());
-    } else if (!decodePng(*bytes, img)) {
-        logOnce(name, "broken asset: %s (not a readable PNG)", name.c_str());
+    } else if (!problem.empty()) {
+        logOnce(name, "broken asset: %s (%s)", name.c_str(), problem.c_str());
     } else {
         tex = Texture2D::createWithImage(std::move(img), name);
         tex->retain();  // the cache's own reference
     }
     textures_.emplace(name, tex);
     return tex;
+}
+
+std::string TextureCache::readPicture(const std::string& name, Image& img) {
+    // The header first: a file that cannot be a picture the game holds is
+    // refused before the rest of it is read or any pixel is allocated.
+    const FileUtils& files = FileUtils::instance();
+    uint64_t size = 0;
+    auto head = files.getFileHead(name, kPngHeaderBytes, size);
+    if (!head) return "missing";
+    if (std::string problem = pngHeaderProblem(*head, size); !problem.empty()) return problem;
+    auto bytes = files.getFileData(name, kMaxPictureFileBytes);
+    if (!bytes) return "unreadable";
+    if (!decodePng(*bytes, img)) return "not a readable PNG";
+    return "";
 }
 
 void TextureCache::removeAllTextures() {

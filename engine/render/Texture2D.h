@@ -58,6 +58,8 @@ public:
     size_t count() const;  // pictures held (misses are not counted)
 
 private:
+    // Reads and decodes a picture into img: "" or "missing" or why it is broken.
+    static std::string readPicture(const std::string& name, Image& img);
     // A null entry remembers a miss, so a missing picture is looked for once.
     std::unordered_map<std::string, Texture2D*> textures_;
 };

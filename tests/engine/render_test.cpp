@@ -1,12 +1,11 @@
 // Pictures: PNG in and out, the texture cache, the SDL renderer on a software
 // surface (placement, letter-box, clipping, uploads) and render textures.
 
-#include <png.h>
-#include <zlib.h>
-
 #include <random>
 
 #include "picture_fixture.h"
+#include "png_bytes.h"
+#include "engine/render/png/StbCodec.h"
 
 using namespace eng;
 using picturetest::hex;
@@ -119,7 +118,7 @@ TEST_F(PngTest, DamagedBytesLoadAsNothing) {
     std::string huge = good;
     const unsigned char side[4] = {0x00, 0x01, 0x86, 0xa0};
     for (int i = 0; i < 4; ++i) huge[16 + i] = huge[20 + i] = char(side[i]);
-    uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
+    uint32_t crc = pngbytes::crc(huge.substr(12, 17));
     for (int i = 0; i < 4; ++i) huge[29 + i] = char(crc >> (24 - 8 * i));
     cases.push_back({"huge size", huge});
 
@@ -132,55 +131,50 @@ TEST_F(PngTest, DamagedBytesLoadAsNothing) {
 }
 
 TEST_F(PngTest, EveryColourTypeLoadsAsRgba) {
-    // Pictures from artists come as grey, grey+alpha, RGB, RGBA, 16-bit and palette.
+    // Pictures from artists come as grey, grey+alpha, RGB, RGBA, 16-bit, palette and interlaced.
     const uint8_t grey[4] = {0, 85, 170, 255};
+    enum Kind { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
     struct Case {
         const char* what;
-        png_uint_32 format;
+        Kind kind;
+        int depth;
+        int interlace;
     } cases[] = {
-        {"grey", PNG_FORMAT_GRAY},       {"grey alpha", PNG_FORMAT_GA},
-        {"rgb", PNG_FORMAT_RGB},         {"rgba", PNG_FORMAT_RGBA},
-        {"16-bit rgba", PNG_FORMAT_LINEAR_RGB_ALPHA},
-        {"palette", PNG_FORMAT_RGBA_COLORMAP},
+        {"grey", kGrey, 8, 0},         {"grey alpha", kGreyAlpha, 8, 0}, {"rgb", kRgb, 8, 0},
+        {"rgba", kRgba, 8, 0},         {"16-bit rgba", kRgba, 16, 0},    {"palette", kPalette, 8, 0},
+        {"interlaced rgb", kRgb, 8, 1},
     };
     for (const Case& c : cases) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = 4;
-        image.height = 1;
-        image.format = c.format;
-        if (c.format & PNG_FORMAT_FLAG_COLORMAP) image.colormap_entries = 4;
+        const bool hasAlpha = c.kind == kGreyAlpha || c.kind == kRgba || c.kind == kPalette;
         // The same four pixels in each layout: grey levels, the last one half clear.
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        std::vector<uint8_t> colormap(4 * 4);
-        int channels = int(PNG_IMAGE_SAMPLE_CHANNELS(c.format));
-        bool hasAlpha = (c.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-        for (int x = 0; x < 4; ++x) {
-            uint8_t a = x == 3 ? 128 : 255;
-            if (c.format & PNG_FORMAT_FLAG_COLORMAP) {
-                pixels[size_t(x)] = uint8_t(x);
-                uint8_t* e = &colormap[size_t(x) * 4];
-                e[0] = e[1] = e[2] = grey[x];
-                e[3] = a;
-            } else if (c.format & PNG_FORMAT_FLAG_LINEAR) {
-                auto* p = reinterpret_cast<uint16_t*>(pixels.data()) + x * channels;
-                // Linear 16-bit is stored premultiplied and without gamma.
-                for (int k = 0; k < channels - 1; ++k) p[k] = uint16_t(x == 3 ? 0 : grey[x] * 257);
-                p[channels - 1] = uint16_t(a * 257);
-            } else {
-                uint8_t* p = &pixels[size_t(x * channels)];
-                for (int k = 0; k < channels; ++k) p[k] = grey[x];
-                if (hasAlpha) p[channels - 1] = a;
+        auto pixelBytes = [&](int x) {
+            const uint8_t a = x == 3 ? 128 : 255;
+            std::vector<uint8_t> samples;
+            if (c.kind == kPalette) return std::string(1, char(x));
+            int colours = c.kind == kRgb || c.kind == kRgba ? 3 : 1;
+            samples.assign(size_t(colours), grey[x]);
+            if (c.kind == kGreyAlpha || c.kind == kRgba) samples.push_back(a);
+            std::string out;
+            for (uint8_t v : samples) {
+                out += char(v);
+                if (c.depth == 16) out += char(v);  // v * 257, big-endian
             }
+            return out;
+        };
+        // Each row starts with its filter byte (none). Interlaced, a row of four
+        // pixels is three passes: pixel 0, then pixel 2, then pixels 1 and 3.
+        std::string raw;
+        if (c.interlace)
+            raw = '\0' + pixelBytes(0) + '\0' + pixelBytes(2) + '\0' + pixelBytes(1) + pixelBytes(3);
+        else
+            raw = '\0' + pixelBytes(0) + pixelBytes(1) + pixelBytes(2) + pixelBytes(3);
+        std::vector<std::string> before;
+        if (c.kind == kPalette) {
+            std::string entries;
+            for (uint8_t g : grey) entries += {char(g), char(g), char(g)};
+            before = {pngbytes::chunk("PLTE", entries), pngbytes::chunk("tRNS", "\xff\xff\xff\x80")};
         }
-        png_alloc_size_t size = 0;
-        ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colormap.data()))
-            << c.what;
-        std::string bytes(size, '\0');
-        ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0,
-                                              colormap.data()))
-            << c.what;
-        bytes.resize(size);
+        const std::string bytes = pngbytes::file(pngbytes::header(4, 1, c.depth, c.kind, c.interlace), raw, before);
 
         Image img;
         ASSERT_TRUE(decodePng(bytes, img)) << c.what;
@@ -227,6 +221,66 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreLoggedOnceAndRemembered) {
     EXPECT_EQ(TextureCache::instance().addImage("gone.png"), nullptr);
     TextureCache::instance().removeAllTextures();
     EXPECT_NE(TextureCache::instance().addImage("gone.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, HostilePicturesAreRefusedBeforeTheirPixels) {
+    // Headers that lie about their size in whole 200-byte files (132 bytes of
+    // stored pixel rows), and files that are no picture at all.
+    auto lying = [](uint32_t side) { return pngbytes::file(pngbytes::header(side, side, 8, 6), std::string(132, '\0')); };
+    auto padded = [](std::string bytes, size_t size) {
+        bytes.resize(size, '\x55');
+        return bytes;
+    };
+    ASSERT_EQ(lying(4096).size(), 200u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t sparseSize;  // grown to this with holes, never written
+        const char* why;
+    } cases[] = {
+        {"claims16k.png", lying(16384), 0, "claims 16384 x 16384 pixels, more than 8192 on a side"},
+        {"claims4k.png", lying(4096), 0,
+         "claims 4096 x 4096 pixels, more than 167 compressed bytes can hold"},
+        {"gif.png", padded("GIF89a", 1000), 0, "not a PNG"},
+        {"zeros.png", "", uint64_t(300) << 20, "not a PNG"},
+        {"huge.png", pngbytes::signature() + pngbytes::header(64, 64, 8, 6), uint64_t(100) << 20,
+         "far larger than any picture"},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.name, c.bytes);
+        if (c.sparseSize) std::filesystem::resize_file(dirPath + c.name, c.sparseSize);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(TextureCache::instance().addImage(c.name), nullptr) << c.name;
+        EXPECT_EQ(picturetest::logLinesWith(std::string("broken asset: ") + c.name), 1) << c.name;
+        EXPECT_EQ(picturetest::logLinesWith(std::string("broken asset: ") + c.name + " (" + c.why + ")"), 1)
+            << c.name;
+        if (!c.sparseSize) {
+            // Handed straight to the codec, the header is refused before the decoder sizes a buffer.
+            pngForgetAllocations();
+            Image img;
+            EXPECT_FALSE(decodePng(c.bytes, img)) << c.name;
+            EXPECT_LT(pngLargestAllocation(), 4096u) << c.name;
+        }
+    }
+    EXPECT_EQ(TextureCache::instance().count(), 0u);
+}
+
+TEST_F(TextureCacheTest, PicturesWithinTheLimitsStillLoad) {
+    // A flat picture packs as tightly as real art ever does.
+    const Image flat = makeImage(512, 512, [](int, int) { return rgba(10, 20, 30); });
+    writePng("flat.png", flat);
+    Texture2D* tex = TextureCache::instance().addImage("flat.png");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->pixelsWide(), 512);
+
+    // A GPU that holds less lowers the side limit; it is never raised past the engine's.
+    setPictureSideLimit(16);
+    writePng("wide.png", makeImage(20, 4, [](int, int) { return rgba(1, 2, 3); }));
+    writePng("square.png", makeImage(16, 16, [](int, int) { return rgba(1, 2, 3); }));
+    EXPECT_EQ(TextureCache::instance().addImage("wide.png"), nullptr);
+    EXPECT_EQ(picturetest::logLinesWith("broken asset: wide.png (claims 20 x 4 pixels, more than 16 on a side)"), 1);
+    EXPECT_NE(TextureCache::instance().addImage("square.png"), nullptr);
+    setPictureSideLimit(1 << 20);
+    EXPECT_EQ(pictureSideLimit(), kMaxPictureSide);
 }
 
 TEST_F(TextureCacheTest, RemoveAllKeepsWhatSpritesShow) {
