@@ -27,7 +27,16 @@ function option(name, fallback) {
 const webDir = path.resolve(option('--web', 'build/web'));
 const nativeBin = path.resolve(option('--whiskerbloom', 'build/asan/whiskerbloom'));
 const outDir = path.resolve(option('--out', 'build/web-test'));
-const chromiumPath = process.env.WB_CHROMIUM || '/usr/bin/chromium';
+// WB_CHROMIUM, else the chromium on the PATH (Debian's: /usr/bin/chromium).
+function findChromium() {
+  if (process.env.WB_CHROMIUM) return process.env.WB_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    if (dir && fs.existsSync(candidate)) return candidate;
+  }
+  return '/usr/bin/chromium';
+}
+const chromiumPath = findChromium();
 
 function skip(why) {
   console.log(`SKIPPED: ${why}`);
@@ -59,8 +68,19 @@ function runNative() {
   fs.mkdirSync(dir, { recursive: true });
   const script = kJourney.map(([cmd, ...a]) =>
     cmd === 'shot' ? `screenshot ${a[0]}.png\ndump ${a[0]}.json` : `${cmd} ${a.join(' ')}`).join('\n') + '\n';
-  execFileSync(nativeBin, ['--headless', '--surface', `${kSurface.w}x${kSurface.h}`, '--script', '-', '--out', dir],
-               { input: script, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+  // The native side draws with the same OpenGL ES 2.0 renderer where EGL
+  // gives it a context, else with the software renderer.
+  const run = (renderer) => execFileSync(nativeBin,
+    ['--headless', '--surface', `${kSurface.w}x${kSurface.h}`, '--renderer', renderer, '--script', '-', '--out', dir],
+    { input: script, stdio: ['pipe', 'ignore', 'pipe'],
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+  try {
+    run('gl');
+    console.log('native pictures drawn with --renderer gl');
+  } catch (e) {
+    console.log(`no native GL (${String(e.stderr || e.message).trim().split('\n').pop()}): --renderer software`);
+    run('software');
+  }
   const read = (name) => ({ png: fs.readFileSync(path.join(dir, `${name}.png`)),
                             dump: JSON.parse(fs.readFileSync(path.join(dir, `${name}.json`), 'utf8')) });
   return { title: read('title'), selection: read('selection'), bath: read('bath') };
@@ -148,6 +168,7 @@ async function compareWith(page, png, name) {
 
 function expectSamePicture(result, what) {
   if (result.size) throw new Error(`${what}: sizes differ ${result.size}`);
+  console.log(`  ${what}: mean difference ${result.mean.toFixed(3)}, ${(result.farFraction * 100).toFixed(3)} % far`);
   // A blank canvas would be far from any scene of the game.
   expect(result.litFraction > 0.5, `${what}: the canvas is mostly dark (${result.litFraction})`);
   expect(result.mean <= kMeanTolerance && result.farFraction <= kFarFraction,
@@ -289,7 +310,7 @@ check('sound switched off in the settings panel stays off after a reload', async
   await replay(page, kJourney.filter(([cmd]) => cmd !== 'shot'), async () => {});
   await step(page, 180);  // the bath's touch comes on
   await tapPicture(page, 'Setting_setting.png');
-  await step(page, 60);
+  await step(page, 100);  // the buttons take touches 1.5 s after unfolding
   await tapPicture(page, 'Setting_sound-on.png');
   await step(page, 2);
   expectEqual((await dumpOf(page)).globals.sound_flag, 0, 'sound after the switch');
@@ -315,8 +336,11 @@ check('sound switched off in the settings panel stays off after a reload', async
   const port = await new Promise((resolve) => { server = serve(webDir, 0, resolve); });
   const browser = await chromium.launch({
     executablePath: chromiumPath, headless: true,
-    args: ['--headless=new', '--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader',
-           '--enable-unsafe-swiftshader'],
+    // WebGL on the software GL; no background connections (the machine's
+    // network is closed to them); root cannot start Chromium in its sandbox.
+    args: ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--no-first-run', '--disable-quic', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
   const context = await browser.newContext({ viewport: { width: kSurface.w, height: kSurface.h }, hasTouch: true });
   const ctx = { context, base: `http://127.0.0.1:${port}/` };
