@@ -162,6 +162,9 @@ EMSCRIPTEN_KEEPALIVE int wb_test_step(int frames) {
     return frames;
 }
 
+// Frames run since launch (the benchmark counts them against the clock).
+EMSCRIPTEN_KEEPALIVE int wb_frames_run() { return gHost ? gHost->framesRun : 0; }
+
 // Draws the current frame again without running one (a picture after a
 // restored context, compared with the one before).
 EMSCRIPTEN_KEEPALIVE int wb_test_redraw() {

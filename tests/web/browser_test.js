@@ -305,6 +305,36 @@ check('a mouse click plays: the play button opens the kitty selection', async (c
   await page.close();
 });
 
+check('Escape and Backspace are the back key; a hidden page is the background', async (ctx) => {
+  const page = await openGame(ctx.context, ctx.base);
+  const state = async () => {
+    const d = await dumpOf(page);
+    return [d.scene, d.animating, Math.round(d.audio.musicVolume * 100) / 100, d.audio.effectsVolume];
+  };
+  for (const key of ['Escape', 'Backspace']) {
+    await step(page, 150);
+    await tap(page, ...kTapPlay);
+    await step(page, 120);
+    expectEqual((await dumpOf(page)).scene, 'Character_Selection', `before ${key}`);
+    await page.keyboard.press(key);
+    await step(page, 60);
+    expectEqual((await dumpOf(page)).scene, 'Main_Screen', `after ${key} on the kitty selection`);
+  }
+  // The page's visibility as the browser reports it when the tab is hidden.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await step(page, 2);
+  expectEqual(await state(), ['Main_Screen', false, 0, 0], 'hidden');
+  await setHidden(false);
+  await step(page, 2);
+  expectEqual(await state(), ['Main_Screen', true, 0.15, 1], 'shown again');
+  await page.close();
+});
+
 check('sound switched off in the settings panel stays off after a reload', async (ctx) => {
   const page = await openGame(ctx.context, ctx.base);
   await replay(page, kJourney.filter(([cmd]) => cmd !== 'shot'), async () => {});
