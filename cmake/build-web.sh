@@ -14,7 +14,12 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -d $assets ]] || { echo "error: no art folder '$assets'" >&2; exit 2; }
 assets=$(cd "$assets" && pwd)
-command -v emcmake >/dev/null 2>&1 || { echo "emscripten is not installed (apt-get install emscripten)" >&2; exit 3; }
+if ! command -v emcmake >/dev/null 2>&1; then
+    # No stale page is left to be tested or served as if it were this build.
+    rm -f build/web/game.js build/web/game.wasm build/web/game.data
+    echo "emscripten is not installed (apt-get install emscripten)" >&2
+    exit 3
+fi
 
 # Debian's emscripten finds its JavaScript tools there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}

@@ -335,6 +335,30 @@ check('Escape and Backspace are the back key; a hidden page is the background', 
   await page.close();
 });
 
+check('share offers Image_Save.png as a download; host calls are logged', async (ctx) => {
+  const page = await openGame(ctx.context, ctx.base);
+  const logged = [];
+  page.on('console', (m) => { if (m.text().startsWith('host: ')) logged.push(m.text().split(' ')[1]); });
+  await replay(page, kJourney.filter(([cmd]) => cmd !== 'shot'), async () => {});
+  await step(page, 180);
+  await tapPicture(page, 'Setting_setting.png');
+  await step(page, 100);
+  const download = page.waitForEvent('download', { timeout: 20000 });
+  await tapPicture(page, 'Setting_share.png');
+  for (let i = 0; i < 10 && !(await page.evaluate(() => wbTest.shares().length)); i++) await step(page, 30);
+  const file = await download;
+  expectEqual(file.suggestedFilename(), 'Image_Save.png', 'the download');
+  const bytes = fs.readFileSync(await file.path());
+  expectEqual([...bytes.subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47], 'a PNG');
+  expect(bytes.length > 10000, `a picture of the scene, not ${bytes.length} bytes`);
+  const hostCalls = (await dumpOf(page)).events.filter((e) => e.kind === 'host').map((e) => e.call);
+  expect(hostCalls.includes('SaveImageAndroidJNI'), `no share call among ${hostCalls}`);
+  // Every host call since the page was watched went to the console too, in order.
+  expect(logged.includes('SaveImageAndroidJNI'), `the share was not logged: ${logged}`);
+  expectEqual(logged, hostCalls.slice(hostCalls.length - logged.length), 'host calls logged to the console');
+  await page.close();
+});
+
 check('sound switched off in the settings panel stays off after a reload', async (ctx) => {
   const page = await openGame(ctx.context, ctx.base);
   await replay(page, kJourney.filter(([cmd]) => cmd !== 'shot'), async () => {});
@@ -372,7 +396,8 @@ check('sound switched off in the settings panel stays off after a reload', async
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--no-first-run', '--disable-quic', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
-  const context = await browser.newContext({ viewport: { width: kSurface.w, height: kSurface.h }, hasTouch: true });
+  const context = await browser.newContext({ viewport: { width: kSurface.w, height: kSurface.h }, hasTouch: true,
+                                             acceptDownloads: true });
   const ctx = { context, base: `http://127.0.0.1:${port}/` };
   let passed = 0, failed = 0;
   for (const { name, fn } of checks) {
