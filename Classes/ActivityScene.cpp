@@ -84,7 +84,8 @@ bool ActivityScene::init() {
 
     buildLayout();
 
-    addChild(LoadingScreen::create(), kCurtainZ);
+    LoadingScreen* curtain = LoadingScreen::create();
+    addChild(curtain, kCurtainZ);
 
     overlay_ = Thinking_Popup::create();
     addChild(overlay_, v.overlayZ);
@@ -99,6 +100,7 @@ bool ActivityScene::init() {
 
     if (v.shiftOnWidePhone) shiftForWidePhone(this);
     if (v.layerScaleX != 1.0f) setScaleX(v.layerScaleX);
+    curtain->coverSurface();  // its blocking item reaches every edge, squeezed or shifted
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "LoadingScreen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 #include "demoClass.h"
@@ -70,4 +73,21 @@ bool LoadingScreen::init() {
 void LoadingScreen::menu_action() {
     eng::AudioEngine::instance().playEffect("Other button.mp3");
     setPosition(50000, 50000);
+}
+
+void LoadingScreen::coverSurface() {
+    if (!bgItem_ || !bgItem_->getParent()) return;
+    const eng::Rect box = bgItem_->getParent()->nodeToWorldTransform().apply(bgItem_->getBoundingBox());
+    if (box.size.width <= 0 || box.size.height <= 0) return;  // its picture is missing
+    const eng::GLView* view = eng::GLView::sharedOpenGLView();
+    const eng::Size frame = view->getFrameSize();
+    const eng::Vec2 a = view->viewToEngine({0, 0}), b = view->viewToEngine({frame.width, frame.height});
+    // The item grows about its centre: far enough to reach the farther edge.
+    const float cx = box.origin.x + box.size.width / 2, cy = box.origin.y + box.size.height / 2;
+    const float reachX = std::max(std::abs(a.x - cx), std::abs(b.x - cx));
+    const float reachY = std::max(std::abs(a.y - cy), std::abs(b.y - cy));
+    const float growX = std::max(1.0f, 2 * reachX / box.size.width);
+    const float growY = std::max(1.0f, 2 * reachY / box.size.height);
+    bgItem_->setScaleX(bgItem_->getScaleX() * growX);
+    bgItem_->setScaleY(bgItem_->getScaleY() * growY);
 }

@@ -15,6 +15,11 @@ public:
 
     void menu_action();  // the close button: the curtain goes far off screen
     void bg_action() {}  // the full-screen item only holds touches
+    // Widens the full-screen item, where it stands now, until it covers the
+    // whole surface: a scene that squeezes or shifts its layer (the dress-up
+    // narrows it to 0.85) calls it after doing so. The curtain's picture and
+    // close button keep their places.
+    void coverSurface();
 
     eng::Sprite* curtainPicture() const { return curtain_; }
     eng::MenuItemImage* closeItem() const { return closeItem_; }

@@ -7,6 +7,7 @@ wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev l
 wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platform's build
 # The OpenGL ES 2.0 renderer: its headers, and Mesa's EGL and software GL that draw it headless.
 wb_required_packages+=" libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
+wb_required_packages+=" libpixman-1-dev"  # the software renderer (engine/render/software)
 # Without these the placeholder art has silent sounds instead of spoken ones.
 wb_optional_packages="espeak-ng lame"
 # The web build and its test in a real browser (skipped without them).

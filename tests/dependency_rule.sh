@@ -5,8 +5,8 @@
 #  - the engine core (everything in engine/ outside its backends) includes only
 #    the standard library, nlohmann-json and pugixml, and never a backend or a
 #    game header;
-#  - SDL2, SDL2_mixer, the PNG codec (stb), JNI and GL/EGL live only in the
-#    backends (engine/render/sdl, engine/render/png, engine/audio/sdl,
+#  - SDL2, SDL2_mixer, the PNG codec (stb), pixman, JNI and GL/EGL live only in
+#    the backends (engine/render/software, engine/render/png, engine/audio/sdl,
 #    engine/render/gles2) and platform/.
 #
 #   tests/dependency_rule.sh [REPOSITORY]     (default: the folder above this script)
@@ -28,7 +28,7 @@ std_headers=" algorithm any array atomic barrier bit bitset charconv chrono code
   assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setjmp.h
   signal.h stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h "
 parser_headers=" nlohmann/json.hpp nlohmann/json_fwd.hpp pugixml.hpp pugiconfig.hpp "
-backend_re='^engine/(render/sdl|render/png|audio/sdl|render/gles2)/'
+backend_re='^engine/(render/software|render/png|audio/sdl|render/gles2)/'
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 
 breaches=0

@@ -5,9 +5,9 @@ set -u
 check="$(cd "$(dirname "$0")" && pwd)/dependency_rule.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/sdl "$tree"/engine/audio/sdl "$tree"/platform/desktop \
+mkdir -p "$tree"/Classes "$tree"/engine/base "$tree"/engine/render/software "$tree"/engine/audio/sdl "$tree"/platform/desktop \
          "$tree"/engine/render/gles2
-touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/sdl/SdlRenderer.h \
+touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/software/SoftwareRenderer.h \
       "$tree"/engine/render/gles2/Gles2Renderer.h \
       "$tree"/Classes/Game.h "$tree"/platform/desktop/Host.h
 
@@ -18,17 +18,18 @@ cases=(
   "Classes/A.cpp|#include \"Game.h\"|ok"
   "Classes/A.cpp|#include <SDL.h>|the game includes <SDL.h>"
   "Classes/A.cpp|#include <nlohmann/json.hpp>|the game includes <nlohmann/json.hpp>"
-  "Classes/A.cpp|#include \"engine/render/sdl/SdlRenderer.h\"|includes the engine backend header"
+  "Classes/A.cpp|#include \"engine/render/software/SoftwareRenderer.h\"|includes the engine backend header"
   "Classes/A.cpp|#include \"../platform/desktop/Host.h\"|the game includes platform/desktop/Host.h"
   "engine/base/B.cpp|#include <cstdint>|ok"
   "engine/base/B.cpp|#include <pugixml.hpp>|ok"
   "engine/base/B.cpp|#include \"base/Log.h\"|ok"
   "engine/base/B.cpp|  #  include <png.h>|the engine core includes <png.h>"
   "engine/base/B.cpp|#include <jni.h>|the engine core includes <jni.h>"
-  "engine/base/B.cpp|#include \"render/sdl/SdlRenderer.h\"|includes the engine backend header"
+  "engine/base/B.cpp|#include <pixman.h>|the engine core includes <pixman.h>"
+  "engine/base/B.cpp|#include \"render/software/SoftwareRenderer.h\"|includes the engine backend header"
   "engine/base/B.cpp|#include \"Classes/Game.h\"|the engine core includes Classes/Game.h"
   "engine/base/B.cpp|#include \"Nowhere.h\"|includes \"Nowhere.h\", which is no file"
-  "engine/render/sdl/C.cpp|#include <SDL.h>|ok"
+  "engine/render/software/C.cpp|#include <pixman.h>|ok"
   "engine/audio/sdl/D.cpp|#include <SDL_mixer.h>|ok"
   "engine/render/gles2/E.cpp|#include <GLES2/gl2.h>|ok"
   "engine/base/B.cpp|#include <GLES2/gl2.h>|the engine core includes <GLES2/gl2.h>"
@@ -61,7 +62,7 @@ fi
 
 # The same tree without its breaching lines passes.
 for file in Classes/A.cpp engine/base/B.cpp; do
-    grep -viE 'sdl|nlohmann|png|jni|gles|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
     mv "$tree/$file.clean" "$tree/$file"
 done
 clean=$("$check" "$tree")

@@ -81,7 +81,7 @@ void FileUtils::setWritablePath(const std::string& dir) {
     writablePath_ = withSlash(dir);
     std::error_code ec;
     fs::create_directories(fs::path(writablePath_), ec);
-    if (ec) log("cannot create the writable directory %s: %s", writablePath_.c_str(), ec.message().c_str());
+    if (ec) logOnce("cannot write: " + writablePath_, "cannot create the writable directory %s: %s", writablePath_.c_str(), ec.message().c_str());
 }
 
 }  // namespace eng

@@ -12,6 +12,7 @@ struct EventRecord {
     nlohmann::json list = nlohmann::json::array();
     std::set<std::string> loggedOnce;
     bool verbose = false;
+    bool problemsToStderr = false;
     double now = 0;
     long limit = events::kDefaultEventLimit;
     long dropped = 0;
@@ -55,6 +56,7 @@ void logOnce(const std::string& key, const char* fmt, ...) {
     va_start(args, fmt);
     std::string text = formatV(fmt, args);
     va_end(args);
+    if (record().problemsToStderr && !record().verbose) std::fprintf(stderr, "%s\n", text.c_str());
     logText(text);
 }
 
@@ -96,6 +98,7 @@ void clear() {
 }
 
 void setVerbose(bool echoToStderr) { ::eng::record().verbose = echoToStderr; }
+void setProblemsToStderr(bool echo) { ::eng::record().problemsToStderr = echo; }
 void setTime(double seconds) { ::eng::record().now = seconds; }
 double time() { return ::eng::record().now; }
 

@@ -3,7 +3,9 @@
 // log() is the game's debug channel ("touch at ...", counters): printf-style,
 // kept in the event record as {"kind":"log"} and echoed to stderr when
 // verbose. logOnce() reports a problem once per key (a missing picture is
-// logged once however often it is asked for).
+// logged once however often it is asked for); the desktop game also prints
+// those on stderr (setProblemsToStderr), so a wrong asset folder or a silent
+// sound device is said where the player looks.
 //
 // The event record is what the headless driver dumps: every sound call,
 // host call, scene start, message box, log line and written file, in order,
@@ -34,6 +36,7 @@ constexpr long kDefaultEventLimit = 50000;
 void setLimit(long maxEvents);  // at least 10
 long limit();
 void setVerbose(bool echoToStderr);
+void setProblemsToStderr(bool echo);  // logOnce() lines also go to stderr
 // The clock the stamps use; the director sets it every frame.
 void setTime(double seconds);
 double time();

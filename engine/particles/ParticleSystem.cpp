@@ -295,6 +295,7 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& nodeToWorld) {
         float k = opacityModifyRGB_ ? a : 1;
         auto byte = [](float v) { return uint8_t(std::lround(v * 255)); };
         uint8_t cr = byte(c.r * k), cg = byte(c.g * k), cb = byte(c.b * k), ca = byte(a);
+        if (ca == 0) continue;  // faded out: nothing to draw
 
         // Rotation is clockwise, like a node's.
         float half = p.size / 2, rad = -p.rotation * kPi / 180;

@@ -170,12 +170,12 @@ bool UserDefault::flush() {
     std::string path = filePath();
     std::string temp = path + ".tmp";
     if (!writeAll(temp, out.str())) {
-        log("cannot write %s; the old store stays", temp.c_str());
+        logOnce("cannot write: " + path, "settings: cannot write %s; the old settings stay", temp.c_str());
         return false;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        log("cannot replace %s; the old store stays", path.c_str());
+        logOnce("cannot write: " + path, "settings: cannot replace %s; the old settings stay", path.c_str());
         return false;
     }
     return true;

@@ -4,6 +4,8 @@ namespace eng {
 
 void drawQuad(Renderer& r, Texture2D* tex, const Vec2 corners[4], float u0, float v0, float u1, float v1,
               Color4B color, BlendMode blend) {
+    // Fully transparent draws nothing in either blend mode: it costs nothing.
+    if (color.a == 0) return;
     // Corners: bottom-left, bottom-right, top-left, top-right. The picture's
     // top row (v0) goes on the top edge.
     const float us[4] = {u0, u1, u0, u1};

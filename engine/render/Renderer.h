@@ -1,7 +1,8 @@
 // What the scene graph draws through: batches of textured, coloured
 // triangles in engine coordinates, a blend mode, a clip rectangle stack and a
-// render target. Backends (render/sdl/) turn these into pixels; the scene
-// graph never sees SDL.
+// render target. Backends (render/software/ and the GPU one) turn these into
+// pixels; the scene graph never sees a graphics library. How every backend
+// blends is written down in render/README.md.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,8 @@ public:
 
 // Convenience: one textured quad (two triangles) from four corners in
 // engine coordinates (bottom-left, bottom-right, top-left, top-right) and a
-// texture sub-rectangle in 0..1 (u0,v0 top-left; u1,v1 bottom-right).
+// texture sub-rectangle in 0..1 (u0,v0 top-left; u1,v1 bottom-right). A
+// colour of alpha 0 submits nothing: invisible nodes cost no drawing.
 void drawQuad(Renderer& r, Texture2D* tex, const Vec2 corners[4], float u0, float v0, float u1,
               float v1, Color4B color, BlendMode blend = BlendMode::Alpha);
 

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessSurface.h"
+#include "GameOptions.h"
 
 namespace host {
 
-struct CommandLine {
+// The surface, seed and folders are the shared GameOptions; writable "" is a
+// fresh temporary folder (headless) or ~/.local/share/whiskerbloom (window).
+struct CommandLine : GameOptions {
     bool headless = false;
     bool help = false;
-    int surfaceWidth = 1024, surfaceHeight = 768;
-    unsigned seed = 1;
-    std::string assets;    // "" = the generated placeholder art
-    std::string writable;  // "" = a fresh temporary folder (headless) or ~/.local/share/whiskerbloom (window)
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)

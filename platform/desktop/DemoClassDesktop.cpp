@@ -4,6 +4,9 @@
 // nothing there), and does nothing else.
 #include "demoClass.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/engine.h"
 
 namespace {
@@ -13,7 +16,15 @@ void hostCall(const char* call, nlohmann::json args = nlohmann::json::array()) {
 }  // namespace
 
 void demoClass::ShowFullScreenAd() { hostCall("showInterstitialAd"); }
-void demoClass::Open_Share_Sheet() { hostCall("SaveImageAndroidJNI", nlohmann::json::array({"Image_Save.png"})); }
+// The desktop has no share sheet: it says where the picture is, and what the
+// phone would have been asked.
+void demoClass::Open_Share_Sheet() {
+    hostCall("SaveImageAndroidJNI", nlohmann::json::array({"Image_Save.png"}));
+    const std::string path = eng::FileUtils::instance().getWritablePath() + "Image_Save.png";
+    std::printf("share: the picture is saved at %s (a phone would open its share sheet: SaveImageAndroidJNI)\n",
+                path.c_str());
+    std::fflush(stdout);
+}
 void demoClass::ShowAdColonyAd() { hostCall("showAdColonyVideoAd"); }
 
 bool demoClass::isAdcolonyAdAvailable() {

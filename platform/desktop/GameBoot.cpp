@@ -31,23 +31,23 @@ std::string makeTempDir(const std::string& prefix) {
 
 eng::Application* makeAppDelegate() { return new AppDelegate; }
 
-void bootGame(GameBootConfig config) {
+void bootGame(const GameOptions& options, eng::Renderer* renderer, std::unique_ptr<eng::AudioBackend> audio,
+              const std::function<void()>& beforeLaunch) {
     eng::Director::getInstance()->setRenderer(nullptr);
     eng::resetEngineForTests();
     eng::events::clear();
     resetGameGlobals();
-    eng::seedRandom(config.seed);
+    eng::seedRandom(options.seed);
 
     auto& files = eng::FileUtils::instance();
-    files.setSearchPaths({withTrailingSlash(config.assetDir)});
-    files.setWritablePath(withTrailingSlash(config.writableDir));
+    files.setSearchPaths({withTrailingSlash(assetDirOf(options))});
+    files.setWritablePath(withTrailingSlash(options.writable));
 
-    eng::AudioEngine::instance().setBackend(config.audio ? std::move(config.audio)
-                                                         : eng::makeRecordingAudioBackend());
-    eng::Director::getInstance()->setRenderer(config.renderer);
+    eng::AudioEngine::instance().setBackend(audio ? std::move(audio) : eng::makeRecordingAudioBackend());
+    eng::Director::getInstance()->setRenderer(renderer);
 
-    if (config.beforeLaunch) config.beforeLaunch();
-    eng::hostSurfaceCreated(config.surfaceWidth, config.surfaceHeight, makeAppDelegate);
+    if (beforeLaunch) beforeLaunch();
+    eng::hostSurfaceCreated(options.surfaceWidth, options.surfaceHeight, makeAppDelegate);
 }
 
 void recreateSurface(int width, int height) {

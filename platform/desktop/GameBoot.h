@@ -10,26 +10,21 @@
 #include <memory>
 #include <string>
 
+#include "GameOptions.h"
 #include "engine/engine.h"
 
 namespace host {
 
-struct GameBootConfig {
-    int surfaceWidth = 1024, surfaceHeight = 768;
-    unsigned seed = 1;
-    std::string assetDir;     // read-only art (must exist for pictures to show)
-    std::string writableDir;  // where the game writes; created when missing
-    std::unique_ptr<eng::AudioBackend> audio;  // null: the recording backend
-    eng::Renderer* renderer = nullptr;         // null: frames draw nothing
-    // Runs once the engine and the game's globals are back to their launch
-    // values and the folders are set, just before the launch (a host's own
-    // saved state goes in here).
-    std::function<void()> beforeLaunch;
-};
-
-// Boots the game; the caller keeps the renderer alive until the next boot or
-// shutdownGame().
-void bootGame(GameBootConfig config);
+// Boots the game with OPTIONS, whose writable folder the host has already
+// chosen (created when missing). A null RENDERER draws nothing; a null AUDIO
+// is the recording backend. The caller keeps the renderer alive until the
+// next boot or shutdownGame(). BEFORE_LAUNCH, when given, runs once the
+// engine and the game's globals are back to their launch values and the
+// folders are set, just before the launch (a host's own saved state goes in
+// there).
+void bootGame(const GameOptions& options, eng::Renderer* renderer,
+              std::unique_ptr<eng::AudioBackend> audio = nullptr,
+              const std::function<void()>& beforeLaunch = {});
 
 // The host announces the drawing surface again (the GL context was lost and
 // made again): the renderer forgets its textures, the engine reloads them.

@@ -35,18 +35,11 @@ bool readScript(const std::string& file, std::string& text, std::string& name) {
 
 int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err) {
     if (options.monkey > 0) {
-        BootOptions boot;
-        boot.surfaceWidth = options.surfaceWidth;
-        boot.surfaceHeight = options.surfaceHeight;
-        boot.seed = options.seed;
-        boot.assets = options.assets;
-        boot.writable = options.writable;
-        boot.renderer = options.renderer;
         MonkeyOptions monkey;
         monkey.events = options.monkey;
         monkey.seed = options.seed;
         monkey.progressEvery = 100000;
-        return runMonkeyCommand(boot, monkey, out, err);
+        return runMonkeyCommand(BootOptions(options), monkey, out, err);
     }
     const bool autoplay = options.script.empty();
     std::string text, name;
@@ -65,22 +58,12 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         return 2;
     }
 
-    BootOptions boot;
-    boot.surfaceWidth = options.surfaceWidth;
-    boot.surfaceHeight = options.surfaceHeight;
-    boot.seed = options.seed;
-    boot.assets = options.assets;
-    boot.writable = options.writable;
-    boot.renderer = options.renderer;
-    const std::string assets = boot.assets.empty() ? defaultAssetDir() : boot.assets;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(assets, ec))
-        err << "warning: the asset folder '" << assets << "' does not exist: pictures and sounds will be missing\n";
+    checkAssetDir(options, err);
 
     HeadlessHost host;
-    host.boot(boot);
+    host.boot(options);
     if (!host.surfaceError().empty()) {
-        err << "cannot draw with --renderer " << rendererKindName(boot.renderer) << ": " << host.surfaceError() << "\n";
+        err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
         return 1;
     }
     ScriptRunner runner(host, options.out);
@@ -94,6 +77,7 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
             err << error << "\n";
             return 1;
         }
+        std::error_code ec;
         const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
         out << "autoplay: " << runner.screenshots().size() << " screenshots in " << where.string()
             << "/, contact sheet " << (where / kContactSheetName).string() << "\n";

@@ -1,5 +1,6 @@
 #include "HeadlessHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -23,8 +24,6 @@ namespace host {
 namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;
-
-std::string defaultAssetDir() { return WB_DEFAULT_ASSET_DIR; }
 
 struct HeadlessHost::Impl {
     BootOptions opts;
@@ -91,21 +90,17 @@ void HeadlessHost::boot(const BootOptions& opts) {
         impl_->surface =
             makeHeadlessSurface(opts.renderer, opts.surfaceWidth, opts.surfaceHeight, impl_->surfaceError);
         renderer = impl_->surface.renderer.get();
-        if (!renderer) eng::log("headless: no %s renderer: %s", rendererKindName(opts.renderer), impl_->surfaceError.c_str());
+        if (!renderer)
+            eng::log("headless: no %s renderer: %s", rendererKindName(opts.renderer), impl_->surfaceError.c_str());
         if (renderer && !opts.drawEveryFrame) {
             impl_->onDemand = std::make_unique<OnDemandRenderer>(*renderer);
             renderer = impl_->onDemand.get();
         }
     }
 
-    GameBootConfig config;
-    config.surfaceWidth = opts.surfaceWidth;
-    config.surfaceHeight = opts.surfaceHeight;
-    config.seed = opts.seed;
-    config.assetDir = opts.assets.empty() ? defaultAssetDir() : opts.assets;
-    config.writableDir = impl_->writable;
-    config.renderer = renderer;
-    bootGame(std::move(config));
+    GameOptions game = opts;
+    game.writable = impl_->writable;
+    bootGame(game, renderer);
     impl_->booted = true;
 }
 
@@ -243,6 +238,52 @@ eng::Node* findNode(eng::Node* node, const std::function<bool(eng::Node*)>& matc
 
 eng::Node* HeadlessHost::findByPicture(const std::string& picture) const {
     return findNode(scene(), [&](eng::Node* n) { return picture == pictureOf(n); });
+}
+
+namespace {
+// What a node shows, by file name: its picture, or its skeleton's file.
+std::string shownFile(const eng::Node* node) {
+    if (auto* skeleton = dynamic_cast<const eng::SkeletonAnimation*>(node)) return skeleton->getFile();
+    return pictureOf(node);
+}
+
+// Visits the visible nodes in drawing order (z, then arrival), so that the
+// last one visited is drawn on top.
+void visitVisible(const eng::Node* node, const std::function<void(const eng::Node*)>& visit) {
+    if (!node || !node->isVisible()) return;
+    visit(node);
+    std::vector<const eng::Node*> kids(node->getChildren().begin(), node->getChildren().end());
+    std::stable_sort(kids.begin(), kids.end(), [](const eng::Node* a, const eng::Node* b) {
+        return a->getZOrder() != b->getZOrder() ? a->getZOrder() < b->getZOrder()
+                                                : a->arrivalOrder() < b->arrivalOrder();
+    });
+    for (const eng::Node* child : kids) visitVisible(child, visit);
+}
+}  // namespace
+
+std::optional<eng::Vec2> HeadlessHost::pointOn(const std::string& picture, float fx, float fy) const {
+    // The whole surface in engine points: the borders around the design area
+    // show what is drawn there too.
+    const eng::GLView* view = eng::GLView::sharedOpenGLView();
+    const eng::Size frame = view->getFrameSize();
+    const eng::Vec2 topLeft = view->viewToEngine({0, 0});
+    const eng::Vec2 bottomRight = view->viewToEngine({frame.width, frame.height});
+    const float left = std::min(topLeft.x, bottomRight.x), right = std::max(topLeft.x, bottomRight.x);
+    const float bottom = std::min(topLeft.y, bottomRight.y), top = std::max(topLeft.y, bottomRight.y);
+    std::optional<eng::Vec2> found;
+    visitVisible(scene(), [&](const eng::Node* n) {
+        if (shownFile(n) != picture || !n->getParent()) return;
+        // The box the dump reports as worldBox: the one touches are tested with.
+        const eng::Rect box = n->getParent()->nodeToWorldTransform().apply(n->getBoundingBox());
+        // A picture that failed to load has no size: the point is where the
+        // node stands, so that a script still plays on broken art.
+        const bool empty = box.size.width <= 0 || box.size.height <= 0;
+        const eng::Vec2 p = empty ? n->nodeToWorldTransform().apply(n->getAnchorPointInPoints())
+                                  : eng::Vec2{box.origin.x + box.size.width * fx, box.origin.y + box.size.height * fy};
+        if (p.x < left || p.x > right || p.y < bottom || p.y > top) return;
+        found = p;
+    });
+    return found;
 }
 
 eng::Node* HeadlessHost::findByClass(const std::string& className) const {

@@ -6,23 +6,24 @@
 
 #include <nlohmann/json.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "HeadlessSurface.h"
+#include "GameOptions.h"
 #include "engine/engine.h"
 
 namespace host {
 
-struct BootOptions {
-    int surfaceWidth = 1024, surfaceHeight = 768;
-    unsigned seed = 1;
-    std::string assets;    // asset folder; "" = the generated placeholder art of the build
-    std::string writable;  // writable folder; "" = a fresh temporary folder
+// The shared GameOptions (writable "" = a fresh temporary folder, removed when
+// the host goes) and how the headless surface draws.
+struct BootOptions : GameOptions {
+    BootOptions() = default;
+    BootOptions(const GameOptions& game) : GameOptions(game) {}  // NOLINT: a command line boots as it is
+
     bool draw = true;      // false: no renderer (faster tests that take no screenshot)
     // With a renderer, frames draw the surface only for a screenshot (render
     // textures always draw); true: every frame draws it, as a window does.
     bool drawEveryFrame = false;
-    RendererKind renderer = RendererKind::Software;  // what draws the surface
 };
 
 class HeadlessHost {
@@ -64,6 +65,12 @@ public:
     eng::Node* findByPicture(const std::string& picture) const;
     eng::Node* findByClass(const std::string& className) const;
     eng::Node* findByType(const std::string& typeName) const;
+    // The point at fractions (fx, fy) of the box of the topmost visible node
+    // that shows PICTURE (a sprite's or menu item's picture, or a skeleton's
+    // file), among those whose point lies on the surface; none when no
+    // such node is on screen. A node whose picture did not load (size 0)
+    // gives the point where it stands.
+    std::optional<eng::Vec2> pointOn(const std::string& picture, float fx = 0.5f, float fy = 0.5f) const;
     eng::Scene* scene() const;
     // Class of the running scene's layer ("" when none).
     std::string sceneClass() const;
@@ -73,9 +80,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// Where the generated placeholder art is (set by the build).
-std::string defaultAssetDir();
 
 // Whether NAME is one of the bridge callbacks hostCallback() knows.
 bool isHostCallbackName(const std::string& name);

@@ -2,7 +2,7 @@
 
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "engine/render/gles2/egl/EglOffscreen.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 namespace host {
 
@@ -32,7 +32,7 @@ HeadlessSurface::~HeadlessSurface() { renderer.reset(); }
 HeadlessSurface makeHeadlessSurface(RendererKind kind, int width, int height, std::string& why) {
     HeadlessSurface surface;
     if (kind == RendererKind::Software) {
-        surface.renderer = eng::createSurfaceRenderer(width, height);
+        surface.renderer = eng::createSoftwareRenderer(width, height);
         if (!surface.renderer) why = "the software renderer cannot make its surface";
         return surface;
     }

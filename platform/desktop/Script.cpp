@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Argument kinds: 'd' duration in seconds (>= 0), 'c' frame count, 'i' finger
-// id, 'x' coordinate, 'f' output file name, 'h' host callback name.
+// id, 'x' coordinate, 'f' output file name, 'h' host callback name, 'p' a
+// point named by the picture shown there.
 struct CommandRow {
     const char* verb;
     const char* args;
@@ -52,6 +53,11 @@ const CommandRow kCommands[] = {
     {"set", "", "set NAME VALUE  or  set NAME[I] VALUE", nullptr},
     {"screenshot", "f", "screenshot FILE", nullptr},
     {"dump", "f", "dump FILE", nullptr},
+    {"tap-on", "p", "tap-on PICTURE[@FX,FY]", nullptr},
+    {"drag-on", "ppd", "drag-on PICTURE[@FX,FY] PICTURE[@FX,FY] S", nullptr},
+    {"down-on", "ip", "down-on ID PICTURE[@FX,FY]", nullptr},
+    {"move-on", "ip", "move-on ID PICTURE[@FX,FY]", nullptr},
+    {"up-on", "ip", "up-on ID PICTURE[@FX,FY]", nullptr},
 };
 
 const CommandRow* findCommand(const std::string& verb) {
@@ -92,6 +98,23 @@ bool isSafeOutputName(const std::string& name) {
     return true;
 }
 
+// PICTURE or PICTURE@FX,FY.
+bool parseNamedPoint(const std::string& token, NamedPoint& out) {
+    const size_t at = token.rfind('@');
+    out = NamedPoint{token.substr(0, at), 0.5f, 0.5f};
+    if (out.picture.empty()) return false;
+    if (at == std::string::npos) return true;
+    const std::string fractions = token.substr(at + 1);
+    const size_t comma = fractions.find(',');
+    double fx = 0, fy = 0;
+    if (comma == std::string::npos || !parseNumber(fractions.substr(0, comma), fx) ||
+        !parseNumber(fractions.substr(comma + 1), fy))
+        return false;
+    out.fx = float(fx);
+    out.fy = float(fy);
+    return true;
+}
+
 // One argument of kind k; "" when fine, else what is wrong.
 std::string parseArgument(char k, const std::string& token, ScriptCommand& c) {
     double number = 0;
@@ -118,6 +141,12 @@ std::string parseArgument(char k, const std::string& token, ScriptCommand& c) {
                 return "'" + token + "' must be a file name inside the output folder";
             c.word = token;
             return "";
+        case 'p': {
+            NamedPoint point;
+            if (!parseNamedPoint(token, point)) return "'" + token + "' is not PICTURE or PICTURE@FX,FY";
+            c.points.push_back(std::move(point));
+            return "";
+        }
         case 'h':
             if (!isHostCallbackName(token))
                 return "unknown host callback '" + token +
@@ -285,12 +314,35 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
         }
         return true;
     }
+    if (!c.points.empty()) return runNamed(c, problem);
     if (const CommandRow* row = findCommand(c.verb); row && row->run) {
         row->run(host_, c);
         return true;
     }
     problem = "unknown command '" + c.verb + "'";
     return false;
+}
+
+// Every named point is found before the command touches anything, so a drag
+// ends where its end was when the finger went down.
+bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
+    std::vector<eng::Vec2> at;
+    for (const NamedPoint& p : c.points) {
+        const std::optional<eng::Vec2> found = host_.pointOn(p.picture, p.fx, p.fy);
+        if (!found) {
+            const std::string scene = host_.sceneClass();
+            problem = "no visible '" + p.picture + "' on screen" + (scene.empty() ? "" : " in " + scene);
+            return false;
+        }
+        at.push_back(*found);
+    }
+    const int id = c.numbers.empty() ? 0 : int(c.numbers[0]);
+    if (c.verb == "tap-on") host_.tap(at[0].x, at[0].y);
+    else if (c.verb == "drag-on") host_.drag(at[0].x, at[0].y, at[1].x, at[1].y, c.numbers[0]);
+    else if (c.verb == "down-on") host_.down(id, at[0].x, at[0].y);
+    else if (c.verb == "move-on") host_.move(id, at[0].x, at[0].y);
+    else if (c.verb == "up-on") host_.up(id, at[0].x, at[0].y);
+    return true;
 }
 
 bool ScriptRunner::run(const Script& script, std::string& error) {

@@ -5,9 +5,15 @@
 //   wait S | frames N | down/move/up/cancel ID X Y | tap X Y
 //   drag X1 Y1 X2 Y2 S | back | background | foreground | surface
 //   host NAME | set NAME VALUE | set NAME[I] VALUE | screenshot FILE | dump FILE
+//   tap-on AT | drag-on AT AT S | down-on/move-on/up-on ID AT
 //
 // Points are engine points; FILE is a name inside the output folder (it may
-// hold sub-folders, but no absolute path and no "..").
+// hold sub-folders, but no absolute path and no ".."). AT names a point by what
+// the screen shows: PICTURE (the centre of the topmost visible node showing
+// that picture, or that skeleton file, on screen now) or PICTURE@FX,FY (the
+// point at those fractions of its box, from its bottom-left corner). Scripts
+// written this way play the same on every surface; a named point that is not
+// on screen stops the run with the script's line.
 #pragma once
 
 #include <string>
@@ -17,12 +23,19 @@
 
 namespace host {
 
+// A point given by what the screen shows (see AT above).
+struct NamedPoint {
+    std::string picture;
+    float fx = 0.5f, fy = 0.5f;
+};
+
 struct ScriptCommand {
     int line = 0;               // 1-based line number in the script
     std::string verb;           // "wait", "tap", ...
     std::vector<double> numbers;  // numeric arguments in order
     std::string word;           // file name, host callback or global name
     int index = -1;             // set NAME[I]: the index; -1 without one
+    std::vector<NamedPoint> points;  // the named points of tap-on, drag-on, ...
 };
 
 struct Script {
@@ -36,7 +49,7 @@ bool parseScript(const std::string& text, const std::string& name, Script& out, 
 
 // Runs a parsed script on a booted host, writing screenshots and dumps into
 // outDir (created when missing). Returns false with "NAME:LINE: ..." when a
-// file cannot be written.
+// file cannot be written or a named point is not on screen.
 class ScriptRunner {
 public:
     ScriptRunner(HeadlessHost& host, std::string outDir);
@@ -49,6 +62,7 @@ private:
     std::string outDir_;
     std::vector<std::string> screenshots_;
     bool runOne(const ScriptCommand& c, std::string& problem);
+    bool runNamed(const ScriptCommand& c, std::string& problem);
     std::string outputPath(const std::string& name, std::string& problem) const;
 };
 

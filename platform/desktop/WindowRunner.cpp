@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 #include "GameBoot.h"
 #include "HeadlessHost.h"
 #include "WindowInput.h"
 #include "engine/audio/sdl/MixerAudioBackend.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 namespace host {
 
@@ -18,6 +19,51 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr double kMaxCatchUp = 0.25;  // after a stall, drop time rather than race
+
+// SDL falls back to drivers that open no visible window (offscreen, dummy,
+// evdev, a console's KMSDRM) when the display does not answer; the game would
+// then run unseen and never end. Only these drivers show a window.
+constexpr const char* kWindowDrivers[] = {"x11", "wayland", "cocoa", "windows", "winrt", "uikit", "android"};
+
+bool showsWindows(const char* driver) {
+    if (!driver) return false;
+    for (const char* name : kWindowDrivers)
+        if (std::string_view(driver) == name) return true;
+    return false;
+}
+
+std::string displayDescription() {
+    auto show = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(name) + (value && *value ? "=" + std::string(value) : " unset");
+    };
+    return show("DISPLAY") + ", " + show("WAYLAND_DISPLAY");
+}
+
+// The software renderer drawing the window: each finished frame is copied
+// onto the window's surface (SDL converts to its pixel format).
+std::unique_ptr<eng::SoftwareRenderer> makeSoftwareWindowRenderer(SDL_Window* window, std::ostream& err) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    if (!screen) {
+        err << "cannot draw into the window: " << SDL_GetError() << "\n";
+        return nullptr;
+    }
+    auto renderer = eng::createSoftwareRenderer(screen->w, screen->h);
+    if (!renderer) {
+        err << "cannot make a " << screen->w << "x" << screen->h << " picture for the window\n";
+        return nullptr;
+    }
+    renderer->setPresenter([window](const eng::SoftwareRenderer& frame) {
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (!target || target->w != frame.width() || target->h != frame.height()) return;
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        SDL_ConvertPixels(frame.width(), frame.height(), SDL_PIXELFORMAT_ARGB8888, frame.pixels(), frame.stride(),
+                          target->format->format, target->pixels, target->pitch);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        SDL_UpdateWindowSurface(window);
+    });
+    return renderer;
+}
 
 }  // namespace
 
@@ -31,9 +77,16 @@ std::string defaultWindowWritableDir() {
 
 int runWindow(const CommandLine& options, std::ostream& err) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        err << "cannot start SDL video: " << SDL_GetError()
-            << "\n(no display? run `whiskerbloom --headless` instead)\n";
-        return 1;
+        err << "no window: SDL's video did not start (" << SDL_GetError() << "; " << displayDescription()
+            << "); run whiskerbloom --headless instead\n";
+        return kNoWindowStatus;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !showsWindows(driver)) {
+        err << "no window: the display does not answer and SDL fell back to its '" << (driver ? driver : "?")
+            << "' video driver, which shows nothing (" << displayDescription()
+            << "); run whiskerbloom --headless instead\n";
+        SDL_Quit();
+        return kNoWindowStatus;
     }
     SDL_Window* window = SDL_CreateWindow("Whiskerbloom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.surfaceWidth, options.surfaceHeight, SDL_WINDOW_SHOWN);
@@ -43,30 +96,18 @@ int runWindow(const CommandLine& options, std::ostream& err) {
         SDL_Quit();
         return 1;
     }
-    std::unique_ptr<eng::SdlRenderer> renderer = eng::createWindowRenderer(window);
+    std::unique_ptr<eng::SoftwareRenderer> renderer = makeSoftwareWindowRenderer(window, err);
     if (!renderer) {
-        err << "cannot draw into the window: " << SDL_GetError() << "\n";
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
     }
 
-    std::string writable = options.writable.empty() ? defaultWindowWritableDir() : options.writable;
-    if (writable.empty()) writable = makeTempDir("whiskerbloom");
-    const std::string assets = options.assets.empty() ? defaultAssetDir() : options.assets;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(assets, ec))
-        err << "warning: the asset folder '" << assets << "' does not exist: pictures and sounds will be missing\n";
-
-    GameBootConfig config;
-    config.surfaceWidth = options.surfaceWidth;
-    config.surfaceHeight = options.surfaceHeight;
-    config.seed = options.seed;
-    config.assetDir = assets;
-    config.writableDir = writable;
-    config.audio = eng::makeMixerAudioBackend();
-    config.renderer = renderer.get();
-    bootGame(std::move(config));
+    GameOptions game = options;
+    if (game.writable.empty()) game.writable = defaultWindowWritableDir();
+    if (game.writable.empty()) game.writable = makeTempDir("whiskerbloom");
+    checkAssetDir(game, err);
+    bootGame(game, renderer.get(), eng::makeMixerAudioBackend());
 
     WindowInput input(options.surfaceWidth, options.surfaceHeight);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());

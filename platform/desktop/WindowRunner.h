@@ -12,6 +12,10 @@
 
 namespace host {
 
+// The exit status when no window can be shown (no display answers, or SDL
+// chose a driver that shows nothing); the one line on err says why.
+constexpr int kNoWindowStatus = 3;
+
 int runWindow(const CommandLine& options, std::ostream& err);
 
 // Where the window's game keeps what it writes when --writable is not given:

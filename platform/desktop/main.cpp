@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "engine/base/Log.h"
 #include "HeadlessDriver.h"
 #include "WindowRunner.h"
 
@@ -20,5 +21,8 @@ int main(int argc, char** argv) {
         std::cout << host::usageText();
         return 0;
     }
-    return options.headless ? host::runHeadless(options, std::cout, std::cerr) : host::runWindow(options, std::cerr);
+    eng::events::setProblemsToStderr(true);  // missing art, no sound, settings not written
+    // A script or a monkey run is a headless run: in a window it would be ignored.
+    const bool headless = options.headless || !options.script.empty() || options.monkey > 0;
+    return headless ? host::runHeadless(options, std::cout, std::cerr) : host::runWindow(options, std::cerr);
 }

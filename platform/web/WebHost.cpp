@@ -211,16 +211,14 @@ int main(int argc, char** argv) {
     }
 
     gHost->saving = std::make_unique<web::WebSaving>(kWritableDir);
-    host::GameBootConfig config;
-    config.surfaceWidth = o.width;
-    config.surfaceHeight = o.height;
-    config.seed = o.seed;
-    config.assetDir = kAssetDir;
-    config.writableDir = kWritableDir;
-    config.audio = web::makeWebAudioBackend();
-    config.renderer = gHost->surface.renderer();
-    config.beforeLaunch = [] { gHost->saving->restoreBeforeLaunch(); };
-    host::bootGame(std::move(config));
+    host::GameOptions options;
+    options.surfaceWidth = o.width;
+    options.surfaceHeight = o.height;
+    options.seed = o.seed;
+    options.assets = kAssetDir;
+    options.writable = kWritableDir;
+    host::bootGame(options, gHost->surface.renderer(), web::makeWebAudioBackend(),
+                   [] { gHost->saving->restoreBeforeLaunch(); });
     gHost->saving->applyAfterLaunch();
 
     gHost->input.attach(kCanvas, o.test);

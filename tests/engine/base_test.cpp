@@ -154,3 +154,25 @@ TEST(RefCounting, ThePoolReleasesOnceAndAGuardKeepsAlive) {
     }
     EXPECT_TRUE(dead);
 }
+
+// On the desktop a problem line also reaches stderr, once per key like the
+// record; the debug channel stays in the record.
+TEST(EventRecord, ProblemsGoToStderrOncePerKeyWhenAsked) {
+    struct Row {
+        bool toStderr;
+        const char* printed;
+    };
+    for (const Row row : {Row{true, "missing asset: a.png\nmissing asset: b.png\n"}, Row{false, ""}}) {
+        eng::events::clear();
+        eng::events::setProblemsToStderr(row.toStderr);
+        const std::string salt = row.toStderr ? "" : "quiet ";
+        ::testing::internal::CaptureStderr();
+        for (const char* name : {"a.png", "b.png", "a.png"})
+            eng::logOnce(salt + name, "missing asset: %s", name);
+        eng::log("touch at %d", 3);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        eng::events::setProblemsToStderr(false);
+        EXPECT_EQ(err, row.printed);
+        EXPECT_EQ(eng::events::all().size(), 3u);  // two problems and the debug line
+    }
+}

@@ -352,3 +352,25 @@ TEST_F(ParticleTest, TheSameSeedGivesTheSameShower) {
     EXPECT_NE(run(8), first);
     dir()->setRenderer(nullptr);
 }
+
+TEST_F(ParticleTest, FadedOutParticlesSubmitNothing) {
+    scenetest::RecordingRenderer rec;
+    dir()->setRenderer(&rec);
+    struct Case {
+        const char* colour;
+        uint8_t nodeOpacity;
+        size_t batches;
+    } cases[] = {{"1 1 1 0", 255, 0}, {"1 1 1 1", 0, 0}, {"1 1 1 0.5", 255, 1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        auto keys = steady(1000, 10, 3);
+        keys.insert(keys.end(), {{"startSize", real(10)}, {"startColor", str(c.colour)}, {"endColor", str(c.colour)}});
+        ParticleSystem* ps = addSystem("fade" + std::to_string(++n) + ".plist", plist(keys));
+        ps->setOpacity(c.nodeOpacity);
+        frame(5);
+        EXPECT_EQ(ps->getParticleCount(), 3u) << c.colour;  // they live on, unseen
+        EXPECT_EQ(rec.batches.size(), c.batches) << c.colour;
+    }
+    dir()->setRenderer(nullptr);
+}

@@ -1,5 +1,5 @@
 // A running scene with a temporary asset/writable folder and, on demand, a
-// software SDL renderer, for the picture and particle tests.
+// software renderer, for the picture and particle tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "scene_fixture.h"
 
 namespace picturetest {
@@ -79,10 +79,10 @@ protected:
 
     // A software renderer of w x h pixels, drawn into by the director; the
     // view's frame is the surface (a design resolution already set stays).
-    eng::SdlRenderer& useSurface(int w, int h) {
+    eng::SoftwareRenderer& useSurface(int w, int h) {
         dir()->setRenderer(nullptr);
         eng::GLView::sharedOpenGLView()->setFrameSize(float(w), float(h));
-        renderer = eng::createSurfaceRenderer(w, h);
+        renderer = eng::createSoftwareRenderer(w, h);
         EXPECT_NE(renderer, nullptr);
         dir()->setRenderer(renderer.get());
         return *renderer;
@@ -110,7 +110,7 @@ protected:
     }
 
     std::string dirPath;
-    std::unique_ptr<eng::SdlRenderer> renderer;
+    std::unique_ptr<eng::SoftwareRenderer> renderer;
 };
 
 }  // namespace picturetest

@@ -1,4 +1,4 @@
-// Pictures: PNG in and out, the texture cache, the SDL renderer on a software
+// Pictures: PNG in and out, the texture cache, the software renderer on an off-screen
 // surface (placement, letter-box, clipping, uploads) and render textures.
 
 #include <random>
@@ -284,7 +284,7 @@ TEST_F(TextureCacheTest, PicturesWithinTheLimitsStillLoad) {
 }
 
 TEST_F(TextureCacheTest, RemoveAllKeepsWhatSpritesShow) {
-    SdlRenderer& r = useSurface(64, 64);
+    SoftwareRenderer& r = useSurface(64, 64);
     writePng("green.png", makeImage(8, 8, [](int, int) { return rgba(0, 200, 0); }));
     Sprite* s = Sprite::create("green.png");
     s->setPosition(32, 32);
@@ -312,11 +312,11 @@ TEST_F(TextureCacheTest, RemoveAllKeepsWhatSpritesShow) {
     EXPECT_EQ(r.textureCount(), 0u);
 }
 
-// --- the SDL renderer --------------------------------------------------------
+// --- the software renderer ---------------------------------------------------
 
-class SdlRendererTest : public picturetest::PictureTest {};
+class SoftwareRendererTest : public picturetest::PictureTest {};
 
-TEST_F(SdlRendererTest, SpriteLandsWhereTheFitPutsIt) {
+TEST_F(SoftwareRendererTest, SpriteLandsWhereTheFitPutsIt) {
     // A 1024 x 768 design on its own size and letter-boxed on 800 x 480
     // (s = 0.625, the design area 640 x 480 with 80-pixel borders left and right).
     struct Case {
@@ -357,7 +357,7 @@ TEST_F(SdlRendererTest, SpriteLandsWhereTheFitPutsIt) {
     }
 }
 
-TEST_F(SdlRendererTest, ClipRectanglesNestAndPop) {
+TEST_F(SoftwareRendererTest, ClipRectanglesNestAndPop) {
     // A 100 x 100 design on its own size, and doubled on 250 x 200 with borders.
     struct Surface {
         int w, h;
@@ -367,7 +367,7 @@ TEST_F(SdlRendererTest, ClipRectanglesNestAndPop) {
         SCOPED_TRACE(std::to_string(sf.w) + "x" + std::to_string(sf.h));
         GLView::sharedOpenGLView()->reset();
         GLView::sharedOpenGLView()->setDesignResolutionSize(100, 100, ResolutionPolicy::ShowAll);
-        SdlRenderer& r = useSurface(sf.w, sf.h);
+        SoftwareRenderer& r = useSurface(sf.w, sf.h);
         const Vec2 whole[4] = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
         auto fill = [&](Color4B c) { drawQuad(r, nullptr, whole, 0, 0, 1, 1, c); };
 
@@ -408,8 +408,8 @@ TEST_F(SdlRendererTest, ClipRectanglesNestAndPop) {
     }
 }
 
-TEST_F(SdlRendererTest, BlendModesAndVertexColours) {
-    SdlRenderer& r = useSurface(40, 20);
+TEST_F(SoftwareRendererTest, BlendModesAndVertexColours) {
+    SoftwareRenderer& r = useSurface(40, 20);
     const Vec2 left[4] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
     const Vec2 right[4] = {{20, 0}, {40, 0}, {20, 20}, {40, 20}};
     Texture2D* white = scenetest::makeTexture(4, 4, "white");
@@ -426,8 +426,8 @@ TEST_F(SdlRendererTest, BlendModesAndVertexColours) {
     EXPECT_EQ(r.trianglesThisFrame(), 0);
 }
 
-TEST_F(SdlRendererTest, TexturesComeBackAfterTheContextIsLost) {
-    SdlRenderer& r = useSurface(64, 64);
+TEST_F(SoftwareRendererTest, TexturesComeBackAfterTheContextIsLost) {
+    SoftwareRenderer& r = useSurface(64, 64);
     writePng("blue.png", makeImage(16, 16, [](int, int) { return rgba(0, 0, 250); }));
     Sprite* s = Sprite::create("blue.png");
     s->setPosition(32, 32);

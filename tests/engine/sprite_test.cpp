@@ -149,3 +149,27 @@ TEST_F(SceneTest, AColourLayerFillsItsRectangle) {
     EXPECT_EQ(b.vertices[0].a, 200);
     EXPECT_EQ(LayerColor::create({0, 0, 0, 255})->getContentSize(), Size(1024, 768));
 }
+
+TEST_F(SceneTest, AnInvisibleSpriteSubmitsNothingButItsChildrenDraw) {
+    RecordingRenderer r;
+    Texture2D* tex = scenetest::makeTexture(40, 20, "cat.png");
+    Sprite* parent = Sprite::createWithTexture(tex);
+    Sprite* child = Sprite::createWithTexture(tex);
+    parent->setPosition(100, 50);
+    parent->addChild(child);
+    scene->addChild(parent);
+    struct Case {
+        uint8_t parentOpacity;
+        bool opacityInColour;
+        size_t batches;  // the child's always; the parent's when it shows at all
+    } cases[] = {{0, false, 1}, {0, true, 1}, {1, false, 2}, {255, false, 2}};
+    for (const Case& c : cases) {
+        parent->setOpacity(c.parentOpacity);
+        parent->setOpacityModifyRGB(c.opacityInColour);
+        r.batches.clear();
+        scene->visit(r, AffineTransform::identity());
+        ASSERT_EQ(r.batches.size(), c.batches) << int(c.parentOpacity);
+        EXPECT_EQ(r.batches.back().vertices[0].a, 255);  // the child, at its own opacity
+        EXPECT_EQ(parent->getBoundingBox(), Rect(80, 40, 40, 20));  // still there to be touched
+    }
+}

@@ -877,3 +877,26 @@ TEST_F(BathTest, EveryShowerPickUpReusesTheOneSpray) {
     EXPECT_EQ(countPicture(b, "vip_shower.plist"), 1);
     EXPECT_TRUE(wash().sprayMade);
 }
+
+// The hit boxes and the tools waiting off stage are drawn at opacity 0: they
+// submit nothing, yet keep their boxes and take touches.
+TEST_F(BathTest, InvisibleHitBoxesDrawNothingAndStillTakeTouches) {
+    boot();
+    openBath();
+    soapSpots(1, 3);  // mid-wash: foam shows beside the faded spots
+    const InvisibleDraws frame = drawAndCheckInvisible();
+    for (eng::Sprite* s : {b->towelPickArea(), b->headArea(), b->soapBox(), b->sprayBox(), b->draggedSoap(),
+                           b->bigTowel(), b->bigShower()}) {
+        EXPECT_NE(std::find(frame.transparent.begin(), frame.transparent.end(), s), frame.transparent.end())
+            << s->getPictureName();
+        EXPECT_GT(s->getBoundingBox().size.width, 0) << s->getPictureName();
+    }
+    EXPECT_EQ(frame.submitted, 0);
+    EXPECT_EQ(frame.clearBatches, 0);
+    EXPECT_GT(frame.triangles, 0);
+
+    rinseBody();
+    press(shown(b->towelPickArea()));  // the towel is picked up by its invisible box
+    EXPECT_TRUE(wash().towelHeld);
+    lift();
+}

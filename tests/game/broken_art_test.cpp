@@ -55,6 +55,40 @@ void makeBrokenArt(const fs::path& to, Damage damage) {
     }
 }
 
+// The autoplay with every touch by picture replaced by a touch at the point it
+// reaches on the generated art: on broken art the pictures are not there to be
+// found, and the same touches must still reach the broken game.
+host::Script pinnedToPoints(const host::Script& script) {
+    host::HeadlessHost h;
+    host::BootOptions opts;
+    opts.draw = false;
+    h.boot(opts);
+    TempDir out;
+    host::ScriptRunner runner(h, out.path.string());
+    host::Script pinned{script.name, {}};
+    std::string error;
+    for (const host::ScriptCommand& c : script.commands) {
+        host::ScriptCommand p = c;
+        if (!c.points.empty()) {
+            p.verb = c.verb.substr(0, c.verb.size() - 3);  // "tap-on" -> "tap"
+            p.points.clear();
+            std::vector<double> xy;
+            for (const host::NamedPoint& named : c.points) {
+                const auto at = h.pointOn(named.picture, named.fx, named.fy);
+                EXPECT_TRUE(at.has_value()) << named.picture << " (line " << c.line << ")";
+                xy.push_back(at ? at->x : 0);
+                xy.push_back(at ? at->y : 0);
+            }
+            p.numbers.insert(p.verb == "drag" ? p.numbers.begin() : p.numbers.end(), xy.begin(), xy.end());
+        }
+        // What the touches do follows the game; pictures and dumps change nothing.
+        if (c.verb != "screenshot" && c.verb != "dump")
+            EXPECT_TRUE(runner.run(host::Script{script.name, {c}}, error)) << error;
+        pinned.commands.push_back(std::move(p));
+    }
+    return pinned;
+}
+
 TEST(BrokenArt, TheAutoplayRunsToItsEndWhateverTheArt) {
     if (!fs::is_directory(host::defaultAssetDir())) GTEST_SKIP() << "no generated art";
     struct Case {
@@ -69,6 +103,7 @@ TEST(BrokenArt, TheAutoplayRunsToItsEndWhateverTheArt) {
     host::Script script;
     std::string error;
     ASSERT_TRUE(host::parseScript(host::autoplayScript(), "autoplay", script, error)) << error;
+    script = pinnedToPoints(script);
     size_t screenshots = 0;
     for (const auto& command : script.commands) screenshots += command.verb == "screenshot";
     for (const Case& c : cases) {

@@ -692,3 +692,24 @@ TEST_F(CameraTest, LeavingWithTheWindowOpen) {
     EXPECT_EQ(h.sceneClass(), "Character_Selection");
     EXPECT_EQ(isPlayerPopupShow, 0);
 }
+
+// The flashes and the window's dimming wait at opacity 0 over the whole
+// studio: they submit nothing, keep their boxes, and the camera under them
+// still takes its tap.
+TEST_F(CameraTest, InvisibleFlashesAndDimmingDrawNothing) {
+    boot();
+    open();
+    const InvisibleDraws frame = drawAndCheckInvisible();
+    for (CameraView::Part p : {CameraView::kFlash1, CameraView::kFlash2, CameraView::kPopupBackdrop}) {
+        eng::Sprite* s = view->part(p);
+        EXPECT_NE(std::find(frame.transparent.begin(), frame.transparent.end(), s), frame.transparent.end())
+            << s->getPictureName();
+        EXPECT_GE(s->getBoundingBox().size.width, 1024) << s->getPictureName();
+    }
+    EXPECT_EQ(frame.submitted, 0);
+    EXPECT_EQ(frame.clearBatches, 0);
+    EXPECT_GT(frame.triangles, 0);
+
+    tapCamera();
+    EXPECT_TRUE(view->popupOpen());
+}

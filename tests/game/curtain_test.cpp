@@ -3,6 +3,10 @@
 #include <string>
 
 #include "CCBeganMenu.h"
+#include "CameraView.h"
+#include "DressUp.h"
+#include "Phase2_BathView.h"
+#include "Phase4_ToyView.h"
 #include "DesignSpace.h"
 #include "FoodView.h"
 #include "LoadingScreen.h"
@@ -146,4 +150,65 @@ TEST_F(CurtainTest, ActivityOpensBehindItsCurtain) {
     h.tap(at.x, at.y);
     EXPECT_EQ(h.sceneClass(), "Phase2_BathView");
     EXPECT_EQ(hostCalls("showInterstitialAd"), ads + 1);  // the bath asks for none
+}
+
+// In every activity, on every kind of layout, the curtain's full-screen item
+// covers the whole surface, the dress-up's squeezed layer included; its
+// picture and close button stay where they were placed.
+TEST_F(CurtainTest, TheFullScreenItemCoversTheSurfaceInEveryActivity) {
+    struct Row {
+        const char* name;
+        eng::Scene* (*scene)();
+    };
+    const Row rows[] = {{"bath", Phase2_BathView::scene}, {"dress-up", DressUp::scene},
+                        {"food", FoodView::scene},        {"toys", Phase4_ToyView::scene},
+                        {"photo", CameraView::scene}};
+    for (const eng::Size surface : {eng::Size{1024, 768}, eng::Size{1136, 640}, eng::Size{800, 480}}) {
+        boot(int(surface.width), int(surface.height));
+        const eng::GLView* view = eng::GLView::sharedOpenGLView();
+        const eng::Vec2 topLeft = view->viewToEngine({0, 0});
+        const eng::Vec2 bottomRight = view->viewToEngine({surface.width, surface.height});
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " on " + std::to_string(int(surface.width)));
+            check_which_item = 0;
+            If_from_LevelScreen = 1;
+            eng::Director::getInstance()->replaceScene(row.scene());
+            h.frames(1);
+            auto* curtain = dynamic_cast<LoadingScreen*>(h.findByClass("LoadingScreen"));
+            ASSERT_NE(curtain, nullptr);
+            eng::MenuItemImage* item = curtain->backgroundItem();
+            const eng::Rect box = item->getParent()->nodeToWorldTransform().apply(item->getBoundingBox());
+            EXPECT_LE(box.getMinX(), topLeft.x + kEps);
+            EXPECT_GE(box.getMaxX(), bottomRight.x - kEps);
+            EXPECT_LE(box.getMinY(), bottomRight.y + kEps);
+            EXPECT_GE(box.getMaxY(), topLeft.y - kEps);
+            EXPECT_EQ(curtain->closeItem()->getParent()->getPosition(), designPoint(900, 680));
+            EXPECT_EQ(curtain->curtainPicture()->getPosition(), layoutCentre());
+        }
+    }
+}
+
+// Under the dress-up's curtain a tap at any edge of the screen reaches
+// nothing: not the activity bar at the right edge (the toys icon), not the
+// shelves at the bottom, not the settings at the top left.
+TEST_F(CurtainTest, UnderTheDressUpCurtainTheEdgesOfTheScreenReachNothing) {
+    boot();
+    check_which_item = 0;
+    If_from_LevelScreen = 1;
+    eng::Director::getInstance()->replaceScene(DressUp::scene());
+    h.wait(1.5);  // after the opening voice
+    eng::Node* toys = h.findByPicture("04play-view.png");
+    ASSERT_NE(toys, nullptr);
+    const float toysY = toys->getParent()->convertToWorldSpace(toys->getPosition()).y;
+    const eng::Vec2 edges[] = {{1, 384}, {1023, 384}, {512, 1}, {512, 767}, {1023, toysY}, {995, toysY},
+                               {1, 1},   {1023, 767}, {1, 767}};
+    for (const eng::Vec2 p : edges) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        const size_t before = h.dump()["events"].size();
+        h.tap(p.x, p.y);
+        h.frames(30);
+        EXPECT_EQ(h.sceneClass(), "DressUp");
+        // Nothing answered: no click, no voice, no new scene.
+        EXPECT_EQ(h.dump()["events"].size(), before) << h.dump()["events"].back().dump();
+    }
 }

@@ -445,6 +445,33 @@ TEST(DriverOptions, ParsesEveryOptionAndRejectsBadOnes) {
     }
 }
 
+TEST(DriverOptions, TheRendererIsSoftwareUnlessGlIsAsked) {
+    host::CommandLine o;
+    std::string error;
+    ASSERT_TRUE(host::parseCommandLine({"--headless"}, o, error)) << error;
+    EXPECT_EQ(o.renderer, host::RendererKind::Software);
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        host::RendererKind kind;
+    } cases[] = {
+        {{"--renderer", "gl"}, true, host::RendererKind::Gl},
+        {{"--renderer=software"}, true, host::RendererKind::Software},
+        {{"--renderer", "vulkan"}, false, host::RendererKind::Software},
+        {{"--renderer="}, false, host::RendererKind::Software},
+        {{"--renderer"}, false, host::RendererKind::Software},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(host::parseCommandLine(c.args, o, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(o.renderer, c.kind);
+        } else {
+            EXPECT_NE(error.find("--renderer"), std::string::npos) << error;
+        }
+    }
+}
+
 namespace {
 eng::Image solid(int w, int h, uint32_t rgba) {
     eng::Image img;

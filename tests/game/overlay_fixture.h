@@ -169,4 +169,68 @@ inline int countPicture(eng::Node* root, const std::string& picture) {
     return n;
 }
 
+// One frame of the running scene drawn through a renderer that keeps every
+// batch, and what it tells of the sprites shown at opacity 0.
+struct InvisibleDraws {
+    std::vector<eng::Sprite*> transparent;  // shown (every parent visible), picture set, opacity 0
+    int submitted = 0;      // batches drawing one of those sprites (its picture, corners and alpha)
+    int clearBatches = 0;   // batches whose every vertex has alpha 0
+    long triangles = 0;     // triangles of the frame
+};
+
+inline void collectTransparent(eng::Node* node, std::vector<eng::Sprite*>& out) {
+    if (!node || !node->isVisible()) return;
+    if (auto* s = dynamic_cast<eng::Sprite*>(node); s && s->getTexture() && s->getOpacity() == 0) out.push_back(s);
+    for (eng::Node* c : node->getChildren()) collectTransparent(c, out);
+}
+
+inline InvisibleDraws drawAndCheckInvisible() {
+    struct Recorder : eng::Renderer {
+        struct Batch {
+            eng::Texture2D* texture;
+            std::vector<eng::Vertex> vertices;
+        };
+        std::vector<Batch> batches;
+        long triangles = 0;
+        void beginFrame() override { batches.clear(), triangles = 0; }
+        void endFrame() override {}
+        void drawTriangles(eng::Texture2D* t, const eng::Vertex* v, int n, const uint16_t*, int indexCount,
+                           eng::BlendMode) override {
+            batches.push_back({t, std::vector<eng::Vertex>(v, v + n)});
+            triangles += indexCount / 3;
+        }
+        void pushClip(const eng::Rect&) override {}
+        void popClip() override {}
+        void setTarget(eng::RenderTexture*) override {}
+        bool readPixels(int&, int&, std::vector<uint8_t>&) override { return false; }
+        void invalidateTextures() override {}
+        long trianglesThisFrame() const override { return triangles; }
+    } recorder;
+    eng::Director* director = eng::Director::getInstance();
+    eng::Renderer* before = director->getRenderer();
+    director->setRenderer(&recorder);
+    director->drawScene();
+    director->setRenderer(before);
+
+    InvisibleDraws out;
+    out.triangles = recorder.triangles;
+    collectTransparent(director->getRunningScene(), out.transparent);
+    auto near = [](const eng::Vertex& v, eng::Vec2 p) { return std::abs(v.x - p.x) < 0.01f && std::abs(v.y - p.y) < 0.01f; };
+    for (const auto& b : recorder.batches) {
+        if (std::all_of(b.vertices.begin(), b.vertices.end(), [](const eng::Vertex& v) { return v.a == 0; }))
+            ++out.clearBatches;
+        for (eng::Sprite* s : out.transparent) {
+            const eng::Size size = s->getContentSize();
+            const eng::Vec2 bottomLeft = s->convertToWorldSpace({0, 0});
+            const eng::Vec2 topRight = s->convertToWorldSpace({size.width, size.height});
+            // Another sprite may show the same picture in the same place (a
+            // tool and its stand-in): the alpha tells them apart.
+            if (b.texture == s->getTexture() && b.vertices.size() == 4 && b.vertices[0].a == s->getOpacity() &&
+                near(b.vertices[0], bottomLeft) && near(b.vertices[3], topRight))
+                ++out.submitted;
+        }
+    }
+    return out;
+}
+
 }  // namespace overlay_test

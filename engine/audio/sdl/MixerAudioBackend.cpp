@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -21,18 +23,49 @@ constexpr int kChannels = 32;
 
 int mixerVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+// Whether the kernel lists no sound card (Linux; elsewhere: assume one).
+bool kernelHasNoSoundCard() {
+#ifdef __linux__
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return !cards || !std::getline(cards, first) || first.find("no soundcards") != std::string::npos;
+#else
+    return false;
+#endif
+}
+
+// ALSA prints its own lines ("ALSA lib confmisc.c: ...") on stderr when SDL
+// tries it on a machine without a sound card, before we can say anything.
+// (sndio and jack end in ALSA there too.) There, unless the player chose a
+// driver (SDL_AUDIODRIVER), SDL is offered the sound servers only (one may
+// still play over the network), so the one line printed is ours.
+void leaveOutAlsaWithoutASoundCard() {
+    if (SDL_getenv("SDL_AUDIODRIVER") || !kernelHasNoSoundCard()) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name != "pipewire" && name != "pulseaudio") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    // No driver left: an empty list makes SDL try them all, so name one that
+    // cannot open instead.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
 class MixerAudioBackend : public AudioBackend {
 public:
     MixerAudioBackend() {
+        leaveOutAlsaWithoutASoundCard();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            log("audio: no audio device (%s); playing nothing", SDL_GetError());
+            logOnce("audio device", "audio: no sound device (%s); playing nothing: the game plays silently", SDL_GetError());
             return;
         }
         subsystem_ = true;
         if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-            log("audio: no MP3 decoder (%s); MP3 sounds stay silent", Mix_GetError());
+            logOnce("mp3 decoder", "audio: no MP3 decoder (%s): MP3 sounds stay silent", Mix_GetError());
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            log("audio: the audio device did not open (%s); playing nothing", Mix_GetError());
+            logOnce("audio device", "audio: the sound device did not open (%s); playing nothing: the game plays silently",
+                    Mix_GetError());
             return;
         }
         open_ = true;

@@ -148,12 +148,14 @@ void Gles2Renderer::setSurfaceSize(int width, int height) {
 
 bool Gles2Renderer::ensureReady() {
     if (ready_) return true;
+    if (shadersFailed_) return false;
     textured_.program = link(kTexturedFragmentShader);
     coloured_.program = link(kColourFragmentShader);
     if (!textured_.program || !coloured_.program) {
         if (textured_.program) glDeleteProgram(textured_.program);
         if (coloured_.program) glDeleteProgram(coloured_.program);
         textured_ = coloured_ = Program{};
+        shadersFailed_ = true;
         return false;  // logged once by link(); nothing draws
     }
     textured_.mapping = glGetUniformLocation(textured_.program, "u_mapping");
@@ -210,6 +212,7 @@ void Gles2Renderer::invalidateTextures() {
     vertexBuffer_ = indexBuffer_ = 0;
     targetFramebuffer_ = targetTexture_ = 0;
     ready_ = false;
+    shadersFailed_ = false;  // the next context may do better
 }
 
 // --- frames --------------------------------------------------------------------

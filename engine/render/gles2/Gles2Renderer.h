@@ -95,6 +95,7 @@ private:
 
     int surfaceW_, surfaceH_;
     bool ready_ = false;  // shaders and buffers exist in the current context
+    bool shadersFailed_ = false;  // this context cannot build them: not tried again until it is lost
     int maxTextureSize_ = 0;
     Program textured_, coloured_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;

@@ -1,0 +1,464 @@
+#include "render/software/SoftwareRenderer.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Log.h"
+#include "render/RenderTexture.h"
+#include "render/Texture2D.h"
+#include "scene/GLView.h"
+
+namespace eng {
+
+// A run of triangles drawn in one go: one texture mapping (pixel -> texel),
+// one colour.
+struct SoftwareRenderer::Group {
+    std::vector<int> corners;  // three indices into points_ a triangle
+    double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;  // u = a x + b y + c, v = d x + e y + f
+    Color4B color{255, 255, 255, 255};
+    bool textured = false;
+
+    void clear() { corners.clear(); }
+    bool empty() const { return corners.empty(); }
+    int triangles() const { return int(corners.size() / 3); }
+};
+
+namespace {
+
+// 0..255 products rounded as exactly as 8 bits allow.
+inline uint32_t mul255(uint32_t x, uint32_t y) {
+    uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline uint16_t wide(uint32_t byte) { return uint16_t(byte * 257); }
+
+// A solid colour from premultiplied bytes.
+pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    pixman_color_t c{wide(r), wide(g), wide(b), wide(a)};
+    return pixman_image_create_solid_fill(&c);
+}
+
+// Textures hold straight RGBA; pixman works on premultiplied ARGB words.
+void premultiply(const Image& img, std::vector<uint32_t>& out, bool& opaque) {
+    size_t n = size_t(img.width) * size_t(img.height);
+    out.resize(n);
+    opaque = true;
+    const uint8_t* p = img.rgba.data();
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        uint32_t a = p[3];
+        if (a != 255) opaque = false;
+        out[i] = a << 24 | mul255(p[0], a) << 16 | mul255(p[1], a) << 8 | mul255(p[2], a);
+    }
+}
+
+SoftwareRenderer::PixelRect intersect(SoftwareRenderer::PixelRect a, const SoftwareRenderer::PixelRect& b) {
+    a.x0 = std::max(a.x0, b.x0);
+    a.y0 = std::max(a.y0, b.y0);
+    a.x1 = std::min(a.x1, b.x1);
+    a.y1 = std::min(a.y1, b.y1);
+    return a;
+}
+
+// The pixels whose centres lie in [lo, hi).
+inline int firstCentre(double lo) { return int(std::ceil(lo - 0.5)); }
+
+}  // namespace
+
+std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    pixman_image_t* surface = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
+    if (!surface) {
+        log("renderer: cannot make a %dx%d surface", width, height);
+        return nullptr;
+    }
+    return std::unique_ptr<SoftwareRenderer>(new SoftwareRenderer(surface, width, height));
+}
+
+SoftwareRenderer::SoftwareRenderer(pixman_image_t* surface, int width, int height)
+    : surface_(surface), width_(width), height_(height) {
+    Texture2D::addListener(this);
+}
+
+SoftwareRenderer::~SoftwareRenderer() {
+    Texture2D::removeListener(this);
+    invalidateTextures();
+    if (targetImage_) pixman_image_unref(targetImage_);
+    pixman_image_unref(surface_);
+}
+
+const uint32_t* SoftwareRenderer::pixels() const { return pixman_image_get_data(surface_); }
+
+// --- frames ------------------------------------------------------------------
+
+void SoftwareRenderer::beginFrame() {
+    setTarget(nullptr);
+    clips_.clear();
+    surfaceClips_.clear();
+    applyClip();
+    clear(Color4F{0, 0, 0, 1});
+    triangles_ = 0;
+}
+
+void SoftwareRenderer::endFrame() {
+    if (present_) present_(*this);
+}
+
+void SoftwareRenderer::clear(Color4F c) {
+    // The raw colour, like a GL clear: render textures are handed colours
+    // already multiplied by their alpha.
+    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    uint32_t word = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    pixman_image_t* img = current();
+    if (!img) return;
+    uint32_t* bits = pixman_image_get_data(img);
+    size_t n = size_t(pixman_image_get_width(img)) * size_t(pixman_image_get_height(img));
+    std::fill(bits, bits + n, word);  // the whole target, whatever the clip
+}
+
+// --- coordinates -------------------------------------------------------------
+
+SoftwareRenderer::Mapping SoftwareRenderer::currentMapping() const {
+    if (target_) return {0, float(targetH_), 1, 1};
+
+    GLView* view = GLView::sharedOpenGLView();
+    Size frame = view->getFrameSize();
+    Rect port = view->getViewPortRect();
+    if (frame.width <= 0 || frame.height <= 0 || port.size.width <= 0 || port.size.height <= 0)
+        return {0, float(height_), 1, 1};  // no view yet: one point is one pixel
+
+    // The fit is in frame pixels; a surface of another size scales it once more.
+    float kx = float(width_) / frame.width, ky = float(height_) / frame.height;
+    float s = view->getScaleX();
+    return {kx * port.origin.x, ky * (port.origin.y + port.size.height), kx * s, ky * s};
+}
+
+SoftwareRenderer::PixelRect SoftwareRenderer::currentBounds() const {
+    PixelRect all = target_ ? PixelRect{0, 0, targetW_, targetH_} : PixelRect{0, 0, width_, height_};
+    return clips_.empty() ? all : intersect(all, clips_.back());
+}
+
+// --- textures ----------------------------------------------------------------
+
+void SoftwareRenderer::forget(Texture2D* tex) {
+    auto found = converted_.find(tex);
+    if (found == converted_.end()) return;
+    pixman_image_unref(found->second.image);
+    converted_.erase(found);
+}
+
+const SoftwareRenderer::Converted* SoftwareRenderer::textureFor(Texture2D* tex) {
+    const Image& img = tex->image();
+    if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return nullptr;
+
+    auto found = converted_.find(tex);
+    if (found != converted_.end()) {
+        if (found->second.version == tex->version) return &found->second;
+        forget(tex);  // the pixels changed: convert them again
+    }
+
+    Converted conv;
+    bool opaque = false;
+    premultiply(img, conv.pixels, opaque);
+    // An opaque picture says so in its format, so pixman copies it instead of
+    // blending where it can.
+    conv.image = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, img.width, img.height,
+                                          conv.pixels.data(), img.width * 4);
+    if (!conv.image) {
+        logOnce("texture:" + tex->name(), "renderer: cannot use the %dx%d picture %s", img.width, img.height,
+                tex->name().c_str());
+        return nullptr;
+    }
+    // Beyond its edge a picture repeats its border pixels, as GL's clamp to edge.
+    pixman_image_set_repeat(conv.image, PIXMAN_REPEAT_PAD);
+    conv.version = tex->version;
+    conv.width = img.width;
+    conv.height = img.height;
+    return &(converted_[tex] = std::move(conv));
+}
+
+void SoftwareRenderer::invalidateTextures() {
+    for (auto& [tex, conv] : converted_) pixman_image_unref(conv.image);
+    converted_.clear();
+}
+
+// --- drawing -----------------------------------------------------------------
+
+void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                                     const uint16_t* indices, int indexCount, BlendMode blend) {
+    if (!vertices || vertexCount <= 0) return;
+    if (indices ? indexCount <= 0 : vertexCount < 3) return;
+    const int cornerCount = indices ? indexCount : vertexCount;
+    triangles_ += cornerCount / 3;
+    if (currentBounds().empty()) return;
+    if (indices)
+        for (int i = 0; i < indexCount; ++i)
+            if (indices[i] >= vertexCount) return;  // a broken batch draws nothing
+
+    const Converted* tex = nullptr;
+    if (texture) {
+        tex = textureFor(texture);
+        if (!tex) return;  // an unusable picture draws nothing
+    }
+
+    Mapping m = currentMapping();
+    points_.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        points_[size_t(i)] = Point{m.ox + double(v.x) * m.sx, m.oy - double(v.y) * m.sy,
+                                   tex ? double(v.u) * tex->width : 0, tex ? double(v.v) * tex->height : 0};
+    }
+
+    Group group;
+    group.textured = tex != nullptr;
+    auto corner = [&](int k) { return indices ? int(indices[k]) : k; };
+    for (int k = 0; k + 2 < cornerCount; k += 3) {
+        const int i0 = corner(k), i1 = corner(k + 1), i2 = corner(k + 2);
+        const Vertex& first = vertices[i0];
+        Color4B color{first.r, first.g, first.b, first.a};
+        if (color.a == 0) continue;  // invisible in both blend modes
+        const Point &p0 = points_[size_t(i0)], &p1 = points_[size_t(i1)], &p2 = points_[size_t(i2)];
+        double e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p2.x - p0.x, e2y = p2.y - p0.y;
+        double det = e1x * e2y - e1y * e2x;
+        if (std::abs(det) < 1e-9) continue;  // no area: nothing to draw
+
+        bool same = !group.empty() && color.r == group.color.r && color.g == group.color.g &&
+                    color.b == group.color.b && color.a == group.color.a;
+        if (same && tex) {
+            // One mapping for the group: it must put this triangle's texels
+            // where they are (a quad's two halves agree).
+            for (const Point* p : {&p0, &p1, &p2}) {
+                double u = group.a * p->x + group.b * p->y + group.c;
+                double v = group.d * p->x + group.e * p->y + group.f;
+                if (std::abs(u - p->u) > 0.01 || std::abs(v - p->v) > 0.01) same = false;
+            }
+        }
+        if (!same) {
+            if (!group.empty()) drawGroup(tex, group, blend);
+            group.clear();
+            group.color = color;
+            if (tex) {
+                double f1u = p1.u - p0.u, f1v = p1.v - p0.v, f2u = p2.u - p0.u, f2v = p2.v - p0.v;
+                group.a = (f1u * e2y - f2u * e1y) / det;
+                group.b = (f2u * e1x - f1u * e2x) / det;
+                group.d = (f1v * e2y - f2v * e1y) / det;
+                group.e = (f2v * e1x - f1v * e2x) / det;
+                group.c = p0.u - group.a * p0.x - group.b * p0.y;
+                group.f = p0.v - group.d * p0.x - group.e * p0.y;
+            }
+        }
+        group.corners.insert(group.corners.end(), {i0, i1, i2});
+    }
+    if (!group.empty()) drawGroup(tex, group, blend);
+}
+
+void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, BlendMode blend) {
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (int i : group.corners) {
+        const Point& p = points_[size_t(i)];
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const PixelRect bounds = currentBounds();
+    if (maxX <= bounds.x0 || maxY <= bounds.y0 || minX >= bounds.x1 || minY >= bounds.y1) return;
+
+    // An axis-aligned rectangle: two triangles whose corners are all corners
+    // of their bounding box and which together cover it.
+    bool rectangle = false;
+    if (group.triangles() == 2) {
+        constexpr double eps = 1e-3;
+        rectangle = true;
+        double area = 0;
+        for (int t = 0; t < 2 && rectangle; ++t) {
+            const Point* p[3];
+            for (int j = 0; j < 3; ++j) {
+                p[j] = &points_[size_t(group.corners[size_t(t * 3 + j)])];
+                bool onX = std::abs(p[j]->x - minX) < eps || std::abs(p[j]->x - maxX) < eps;
+                bool onY = std::abs(p[j]->y - minY) < eps || std::abs(p[j]->y - maxY) < eps;
+                if (!onX || !onY) rectangle = false;
+            }
+            area += std::abs((p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (p[1]->y - p[0]->y) * (p[2]->x - p[0]->x));
+        }
+        rectangle = rectangle && std::abs(area / 2 - (maxX - minX) * (maxY - minY)) < eps * (maxX - minX + maxY - minY);
+    }
+
+    // The pixels to touch: those whose centres the rectangle covers (as GL
+    // decides), or every pixel a triangle reaches (coverage says how much).
+    PixelRect box = rectangle ? PixelRect{firstCentre(minX), firstCentre(minY), firstCentre(maxX), firstCentre(maxY)}
+                              : PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)),
+                                          int(std::ceil(maxY))};
+    box = intersect(box, bounds);
+    if (box.empty()) return;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+
+    const Color4B& c = group.color;
+    const bool additive = blend == BlendMode::Additive;
+    const bool white = c.r == 255 && c.g == 255 && c.b == 255;
+    const pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+    pixman_image_t* dst = current();
+
+    // The source: the picture through its transform (relative to the box's
+    // corner, which keeps pixman's 16.16 numbers small), or the colour.
+    pixman_image_t* src = nullptr;
+    pixman_image_t* mask = nullptr;  // the vertex colour, when the picture needs one
+    bool maskIsColour = false;       // a per-channel mask (component alpha)
+    if (tex) {
+        src = tex->image;
+        pixman_f_transform ft;
+        ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
+        ft.m[1][0] = group.d, ft.m[1][1] = group.e, ft.m[1][2] = group.f + group.d * box.x0 + group.e * box.y0;
+        ft.m[2][0] = 0, ft.m[2][1] = 0, ft.m[2][2] = 1;
+        pixman_transform t;
+        if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;  // beyond pixman's range
+        pixman_image_set_transform(src, &t);
+        // Whole-pixel offsets at 1:1 sample texels exactly: no filter needed.
+        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        bool oneToOne = std::abs(group.a - 1) < 1e-9 && std::abs(group.e - 1) < 1e-9 && std::abs(group.b) < 1e-9 &&
+                        std::abs(group.d) < 1e-9 && whole(ft.m[0][2]) && whole(ft.m[1][2]);
+        pixman_image_set_filter(src, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // Straight alpha blend (src alpha, 1 - src alpha) of texel x colour
+        // equals "over" of the premultiplied texel times the colour's
+        // premultiplied channels; additive adds those channels and keeps the
+        // target's alpha, which a colour mask with alpha 0 gives.
+        const uint32_t a = c.a;
+        if (additive) {
+            mask = solid(mul255(c.r, a), mul255(c.g, a), mul255(c.b, a), 0);
+            maskIsColour = true;
+        } else if (!white) {
+            mask = solid(mul255(c.r, a), mul255(c.g, a), mul255(c.b, a), a);
+            maskIsColour = true;
+        } else if (a != 255) {
+            mask = solid(0, 0, 0, a);
+        }
+        if (mask) pixman_image_set_component_alpha(mask, maskIsColour);
+    } else {
+        const uint32_t a = c.a;
+        src = solid(mul255(c.r, a), mul255(c.g, a), mul255(c.b, a), additive ? 0 : a);
+    }
+
+    // "Over" with a per-channel mask would let each channel through by its
+    // own amount; the colour is applied to the picture in a scratch image
+    // first. Triangles need the scratch image for any mask (their coverage
+    // is the mask of the last step).
+    const bool viaScratch = mask && (!rectangle || (maskIsColour && !additive));
+    pixman_image_t* scratch = nullptr;
+    if (viaScratch) {
+        scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+        if (scratch) pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, 0, 0, 0, 0, 0, 0, w, h);
+    }
+    pixman_image_t* from = viaScratch ? scratch : src;
+
+    if (from && rectangle) {
+        pixman_image_composite32(op, from, viaScratch ? nullptr : mask, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
+    } else if (from) {
+        std::vector<pixman_triangle_t> tris(size_t(group.triangles()));
+        for (size_t t = 0; t < tris.size(); ++t) {
+            const Point& p0 = points_[size_t(group.corners[t * 3])];
+            const Point& p1 = points_[size_t(group.corners[t * 3 + 1])];
+            const Point& p2 = points_[size_t(group.corners[t * 3 + 2])];
+            tris[t] = pixman_triangle_t{{pixman_double_to_fixed(p0.x), pixman_double_to_fixed(p0.y)},
+                                        {pixman_double_to_fixed(p1.x), pixman_double_to_fixed(p1.y)},
+                                        {pixman_double_to_fixed(p2.x), pixman_double_to_fixed(p2.y)}};
+        }
+        // The source's (0,0) is the box's corner.
+        pixman_composite_triangles(op, from, dst, PIXMAN_a8, -box.x0, -box.y0, 0, 0, int(tris.size()),
+                                   tris.data());
+    }
+
+    if (scratch) pixman_image_unref(scratch);
+    if (mask) pixman_image_unref(mask);
+    if (!tex) pixman_image_unref(src);
+}
+
+// --- clipping ----------------------------------------------------------------
+
+void SoftwareRenderer::pushClip(const Rect& r) {
+    Mapping m = currentMapping();
+    int x0 = int(std::lround(m.ox + r.getMinX() * m.sx));
+    int x1 = int(std::lround(m.ox + r.getMaxX() * m.sx));
+    int y0 = int(std::lround(m.oy - r.getMaxY() * m.sy));  // the rectangle's top edge
+    int y1 = int(std::lround(m.oy - r.getMinY() * m.sy));
+    PixelRect clip{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    if (!clips_.empty()) clip = intersect(clip, clips_.back());
+    clips_.push_back(clip);
+    applyClip();
+}
+
+void SoftwareRenderer::popClip() {
+    if (clips_.empty()) return;
+    clips_.pop_back();
+    applyClip();
+}
+
+void SoftwareRenderer::applyClip() {
+    pixman_image_t* img = current();
+    if (!img) return;
+    if (clips_.empty() || clips_.back().empty()) {
+        // An empty clip draws nothing (drawTriangles checks); pixman needs no region.
+        pixman_image_set_clip_region32(img, nullptr);
+        return;
+    }
+    const PixelRect& c = clips_.back();
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, c.x0, c.y0, unsigned(c.x1 - c.x0), unsigned(c.y1 - c.y0));
+    pixman_image_set_clip_region32(img, &region);
+    pixman_region32_fini(&region);
+}
+
+// --- render targets ----------------------------------------------------------
+
+void SoftwareRenderer::setTarget(RenderTexture* rt) {
+    Texture2D* pictures = rt ? rt->getTexture() : nullptr;
+    if (rt && !pictures) rt = nullptr;  // a render texture that failed to build
+    if (rt == target_) return;
+
+    if (!rt) {
+        if (targetImage_) pixman_image_set_clip_region32(targetImage_, nullptr);
+        target_ = nullptr;
+        clips_ = std::move(surfaceClips_);
+        surfaceClips_.clear();
+        applyClip();
+        return;
+    }
+
+    if (!target_) surfaceClips_ = std::move(clips_);
+    clips_.clear();
+    int w = pictures->pixelsWide(), h = pictures->pixelsHigh();
+    if (targetImage_ && (targetW_ != w || targetH_ != h)) {
+        pixman_image_unref(targetImage_);
+        targetImage_ = nullptr;
+    }
+    if (!targetImage_) {
+        // pixman clears what it allocates: a new target starts transparent.
+        targetImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+        if (!targetImage_) {
+            // Nothing is drawn (its bounds are empty) and nothing can be read.
+            logOnce("render-target", "renderer: cannot draw into a %dx%d render texture", w, h);
+            w = h = 0;
+        }
+    }
+    target_ = rt;
+    targetW_ = w;
+    targetH_ = h;
+    applyClip();
+}
+
+bool SoftwareRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    pixman_image_t* img = current();
+    width = target_ ? targetW_ : width_;
+    height = target_ ? targetH_ : height_;
+    if (!img || width <= 0 || height <= 0) return false;
+    const uint32_t* bits = pixman_image_get_data(img);
+    size_t n = size_t(width) * size_t(height);
+    rgba.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t w = bits[i];
+        uint8_t* out = &rgba[i * 4];
+        out[0] = uint8_t(w >> 16), out[1] = uint8_t(w >> 8), out[2] = uint8_t(w), out[3] = uint8_t(w >> 24);
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+// The software renderer on pixman: the headless surface, screenshots, the
+// tests' pictures and the window when it has no GL context.
+//
+// Engine points become pixels through the GL view's show-all fit:
+//   px = offX + x * s,  py = frameH - (offY + y * s)
+// and, while a render texture is the target, one point is one pixel of it:
+//   px = x,  py = h - y.
+//
+// How a batch is drawn (see README.md beside this folder for the blend):
+//  - triangles are grouped while they share one texture mapping and one
+//    colour (a quad's two halves, one particle);
+//  - a group that is an axis-aligned rectangle (a sprite, scaled or mirrored
+//    or not) is one pixman_image_composite32 over the pixels whose centres it
+//    covers, the picture sampled through the exact affine transform with a
+//    bilinear filter (nearest when it lands 1:1 on whole pixels);
+//  - any other group (rotated or sheared parts, particles) goes through
+//    pixman_composite_triangles, whose coverage gives smooth edges;
+//  - a vertex colour that is not white is applied to the picture in a
+//    scratch image first (pixman has no "multiply the source by a colour"
+//    for the over operator), then that scratch image is composited;
+//  - draws entirely outside the clip or the target cost nothing.
+// Each triangle group takes the colour of its first vertex: the engine draws
+// no colour gradients.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Renderer.h"
+#include "render/Texture2D.h"
+
+typedef union pixman_image pixman_image_t;
+
+namespace eng {
+
+class SoftwareRenderer;
+
+// A renderer on an off-screen surface of width x height pixels; null when the
+// size is not positive or the memory cannot be had.
+std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
+
+class SoftwareRenderer : public Renderer, private Texture2D::Listener {
+public:
+    ~SoftwareRenderer() override;
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+
+    void beginFrame() override;
+    void endFrame() override;
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
+                       const uint16_t* indices, int indexCount, BlendMode blend) override;
+    void pushClip(const Rect& engineRect) override;
+    void popClip() override;
+    void setTarget(RenderTexture* target) override;
+    void clear(Color4F color) override;
+    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    void invalidateTextures() override;
+    long trianglesThisFrame() const override { return triangles_; }
+
+    // The surface's pixels: premultiplied ARGB in native 32-bit words
+    // (SDL_PIXELFORMAT_ARGB8888), rows of stride() bytes, top row first.
+    const uint32_t* pixels() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const { return width_ * 4; }
+    void outputSize(int& width, int& height) const {
+        width = width_;
+        height = height_;
+    }
+    // Called by endFrame with the finished surface (a window shows it).
+    void setPresenter(std::function<void(const SoftwareRenderer&)> present) { present_ = std::move(present); }
+    // Converted pictures alive now (tests: the cache and context loss).
+    size_t textureCount() const { return converted_.size(); }
+
+    struct PixelRect {
+        int x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+private:
+    friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
+    SoftwareRenderer(pixman_image_t* surface, int width, int height);
+
+    // Engine point to pixel: px = ox + x * sx, py = oy - y * sy.
+    struct Mapping {
+        float ox, oy, sx, sy;
+    };
+    struct Converted {
+        pixman_image_t* image;
+        std::vector<uint32_t> pixels;  // premultiplied, owned here, read by the image
+        int version;                   // Texture2D::version when it was converted
+        int width, height;
+    };
+    struct Point {
+        double x, y;  // pixels
+        double u, v;  // texels
+    };
+    struct Group;
+
+    pixman_image_t* surface_;
+    int width_, height_;
+    long triangles_ = 0;
+    std::function<void(const SoftwareRenderer&)> present_;
+
+    std::unordered_map<Texture2D*, Converted> converted_;
+
+    RenderTexture* target_ = nullptr;
+    pixman_image_t* targetImage_ = nullptr;  // reused while the size stays the same
+    int targetW_ = 0, targetH_ = 0;
+
+    std::vector<PixelRect> clips_, surfaceClips_;
+    std::vector<Point> points_;  // scratch: the batch in pixels
+
+    pixman_image_t* current() const { return target_ ? targetImage_ : surface_; }
+    PixelRect currentBounds() const;  // the target, cut by the clip
+    Mapping currentMapping() const;
+    const Converted* textureFor(Texture2D* tex);
+    void forget(Texture2D* tex);
+    void applyClip();
+    void drawGroup(const Converted* tex, const Group& group, BlendMode blend);
+    void textureDestroyed(Texture2D* tex) override { forget(tex); }
+};
+
+}  // namespace eng

@@ -1,0 +1,259 @@
+// The software renderer on small synthetic scenes, pixel by pixel: blending
+// against the formula every backend follows (render/README.md), quads where
+// their vertices say, rotated triangles, clips and render targets.
+
+#include <cmath>
+
+#include "picture_fixture.h"
+
+using namespace eng;
+using picturetest::hex;
+using picturetest::makeImage;
+using picturetest::near;
+using picturetest::rgba;
+
+namespace {
+
+struct RGBA {
+    double r, g, b, a;  // 0..255
+};
+
+RGBA channels(uint32_t c) { return {double(c >> 24), double((c >> 16) & 0xff), double((c >> 8) & 0xff), double(c & 0xff)}; }
+
+uint32_t pack(RGBA c) {
+    auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 255.0))); };
+    return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
+
+// What glBlendFuncSeparate gives for a texel (straight alpha) times a vertex
+// colour over a target pixel: (SRC_ALPHA, ONE_MINUS_SRC_ALPHA, ONE,
+// ONE_MINUS_SRC_ALPHA) for alpha, (SRC_ALPHA, ONE, ZERO, ONE) for additive.
+uint32_t blendFormula(uint32_t texel, Color4B colour, uint32_t target, BlendMode mode) {
+    RGBA t = channels(texel), d = channels(target);
+    RGBA s{t.r * colour.r / 255, t.g * colour.g / 255, t.b * colour.b / 255, t.a * colour.a / 255};
+    double k = s.a / 255;
+    if (mode == BlendMode::Additive) return pack({s.r * k + d.r, s.g * k + d.g, s.b * k + d.b, d.a});
+    return pack({s.r * k + d.r * (1 - k), s.g * k + d.g * (1 - k), s.b * k + d.b * (1 - k), s.a + d.a * (1 - k)});
+}
+
+bool within(uint32_t got, uint32_t want, int tol) { return near(got, want, tol); }
+
+}  // namespace
+
+class SoftwareBackendTest : public picturetest::PictureTest {
+protected:
+    int surfaceH = 0;
+    SoftwareRenderer& surface(int w, int h) {
+        surfaceH = h;
+        return useSurface(w, h);
+    }
+    // A quad given in pixels (x right, y down), as engine corners (y up).
+    void quadPx(Renderer& r, Texture2D* tex, double x0, double y0, double x1, double y1, Color4B c,
+                BlendMode mode = BlendMode::Alpha, float u0 = 0, float u1 = 1) {
+        const float h = float(surfaceH);
+        const Vec2 corners[4] = {{float(x0), h - float(y1)}, {float(x1), h - float(y1)},
+                                 {float(x0), h - float(y0)}, {float(x1), h - float(y0)}};
+        drawQuad(r, tex, corners, u0, 0, u1, 1, c, mode);
+    }
+    // A square of side `side` centred on (cx, cy) pixels, turned by `degrees`.
+    void turnedSquarePx(Renderer& r, Texture2D* tex, double cx, double cy, double side, double degrees, Color4B c,
+                        BlendMode mode = BlendMode::Alpha) {
+        const double rad = degrees * M_PI / 180, half = side / 2;
+        const double offs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};  // BL, BR, TL, TR (engine, y up)
+        Vec2 corners[4];
+        for (int i = 0; i < 4; ++i) {
+            double x = offs[i][0] * half, y = offs[i][1] * half;
+            corners[i] = {float(cx + x * std::cos(rad) - y * std::sin(rad)),
+                          float(surfaceH - cy + x * std::sin(rad) + y * std::cos(rad))};
+        }
+        drawQuad(r, tex, corners, 0, 0, 1, 1, c, mode);
+    }
+    static Texture2D* plain(uint32_t colour, int w = 4, int h = 4) {
+        return Texture2D::createWithImage(makeImage(w, h, [=](int, int) { return colour; }), "plain");
+    }
+};
+
+TEST_F(SoftwareBackendTest, BlendingFollowsTheFormulaWithinOne) {
+    struct Case {
+        uint32_t target, texel;
+        Color4B colour;
+        BlendMode mode;
+    } cases[] = {
+        {rgba(100, 0, 0), rgba(0, 0, 255), Color4B{255, 255, 255, 128}, BlendMode::Alpha},
+        {rgba(100, 0, 0), rgba(0, 0, 255), Color4B{255, 255, 255, 128}, BlendMode::Additive},
+        {rgba(30, 60, 90), rgba(200, 150, 100, 77), Color4B{255, 255, 255, 255}, BlendMode::Alpha},
+        {rgba(30, 60, 90), rgba(200, 150, 100, 77), Color4B{255, 255, 255, 200}, BlendMode::Alpha},
+        {rgba(30, 60, 90), rgba(200, 150, 100, 77), Color4B{90, 180, 250, 200}, BlendMode::Alpha},
+        {rgba(30, 60, 90), rgba(200, 150, 100, 77), Color4B{90, 180, 250, 200}, BlendMode::Additive},
+        {rgba(250, 240, 230), rgba(255, 255, 255, 255), Color4B{40, 80, 120, 255}, BlendMode::Alpha},
+        {rgba(250, 240, 230), rgba(255, 255, 255, 255), Color4B{40, 80, 120, 255}, BlendMode::Additive},
+        {rgba(12, 34, 56), rgba(255, 0, 128, 3), Color4B{255, 255, 255, 255}, BlendMode::Alpha},
+        {rgba(12, 34, 56), rgba(9, 250, 17, 254), Color4B{128, 128, 128, 128}, BlendMode::Alpha},
+    };
+    // Each case drawn as a sprite (an axis-aligned quad, whole and scaled),
+    // as a turned quad (the triangle path) and untextured (white texel only).
+    SoftwareRenderer& r = surface(120, 40);
+    for (const Case& c : cases) {
+        for (int shape = 0; shape < 3; ++shape) {
+            SCOPED_TRACE(hex(c.target) + " " + hex(c.texel) + " shape " + std::to_string(shape) +
+                         (c.mode == BlendMode::Additive ? " additive" : " alpha"));
+            r.beginFrame();
+            quadPx(r, nullptr, 0, 0, 120, 40, Color4B{uint8_t(c.target >> 24), uint8_t(c.target >> 16),
+                                                      uint8_t(c.target >> 8), 255});
+            Texture2D* tex = plain(c.texel);
+            if (shape == 0) quadPx(r, tex, 10, 10, 14, 14, c.colour, c.mode);       // 1:1
+            if (shape == 1) quadPx(r, tex, 10.3, 5.6, 33.1, 30.2, c.colour, c.mode);  // scaled
+            if (shape == 2) turnedSquarePx(r, tex, 12, 12, 16, 30, c.colour, c.mode);
+            const uint32_t want = blendFormula(c.texel, c.colour, c.target, c.mode);
+            Image img = screen();
+            EXPECT_TRUE(within(img.pixel(12, 12), want, 1)) << hex(img.pixel(12, 12)) << " want " << hex(want);
+            EXPECT_EQ(hex(img.pixel(100, 30)), hex(c.target));  // untouched beside it
+        }
+        if (c.texel == rgba(255, 255, 255, 255)) {
+            r.beginFrame();
+            quadPx(r, nullptr, 0, 0, 120, 40, Color4B{uint8_t(c.target >> 24), uint8_t(c.target >> 16),
+                                                      uint8_t(c.target >> 8), 255});
+            quadPx(r, nullptr, 10, 10, 14, 14, c.colour, c.mode);
+            const uint32_t want = blendFormula(c.texel, c.colour, c.target, c.mode);
+            EXPECT_TRUE(within(screen().pixel(12, 12), want, 1)) << "untextured " << hex(screen().pixel(12, 12));
+        }
+    }
+}
+
+TEST_F(SoftwareBackendTest, RenderTargetsHoldWhatTheBlendGivesOnClear) {
+    // On a transparent target the formula leaves colour times alpha: the
+    // render texture keeps straight alpha by dividing it out afterwards.
+    SoftwareRenderer& r = surface(64, 64);
+    RenderTexture* rt = RenderTexture::create(16, 8);
+    ASSERT_NE(rt, nullptr);
+    struct Case {
+        uint32_t texel;
+        Color4B colour;
+        BlendMode mode;
+    } cases[] = {
+        {rgba(200, 100, 50, 128), Color4B{255, 255, 255, 255}, BlendMode::Alpha},
+        {rgba(200, 100, 50, 255), Color4B{255, 128, 255, 100}, BlendMode::Alpha},
+        {rgba(200, 100, 50, 255), Color4B{255, 255, 255, 100}, BlendMode::Additive},
+    };
+    for (const Case& c : cases) {
+        r.setTarget(rt);
+        r.clear(Color4F{0, 0, 0, 0});
+        // One point one pixel, y up: the top-left 4 x 4 pixels.
+        const Vec2 corners[4] = {{0, 4}, {4, 4}, {0, 8}, {4, 8}};
+        drawQuad(r, plain(c.texel), corners, 0, 0, 1, 1, c.colour, c.mode);
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(r.readPixels(w, h, px));
+        r.setTarget(nullptr);
+        ASSERT_EQ(w, 16);
+        ASSERT_EQ(h, 8);
+        auto at = [&](int x, int y) {
+            const uint8_t* p = &px[(size_t(y) * 16 + x) * 4];
+            return rgba(p[0], p[1], p[2], p[3]);
+        };
+        const uint32_t want = blendFormula(c.texel, c.colour, 0, c.mode);
+        EXPECT_TRUE(within(at(1, 1), want, 1)) << hex(at(1, 1)) << " want " << hex(want);  // top row first
+        EXPECT_EQ(hex(at(1, 6)), hex(0));    // below it: nothing drawn, transparent
+        EXPECT_EQ(hex(at(10, 1)), hex(0));   // beside it
+    }
+}
+
+TEST_F(SoftwareBackendTest, QuadsCoverThePixelsWhoseCentresTheyHold) {
+    // A two-texel picture, red then blue, stretched over edges between
+    // pixels; mirrored, blue comes first. No edge is moved to a whole pixel.
+    Texture2D* redBlue = Texture2D::createWithImage(
+        makeImage(2, 1, [](int x, int) { return x == 0 ? rgba(255, 0, 0) : rgba(0, 0, 255); }), "red-blue");
+    struct Case {
+        double x0, x1, y0, y1;
+        bool mirrored;
+    } cases[] = {
+        {10.4, 50.6, 3.5, 9.49, false}, {10.6, 50.4, 3.51, 9.5, false}, {7.25, 33.75, 1.2, 8.8, true},
+        {20, 21, 4, 5, false},  // a single pixel
+        {0.5, 63.5, 0.49, 11.51, true},
+    };
+    SoftwareRenderer& r = surface(64, 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x0) + ".." + std::to_string(c.x1) + (c.mirrored ? " mirrored" : ""));
+        r.beginFrame();
+        quadPx(r, redBlue, c.x0, c.y0, c.x1, c.y1, Color4B{255, 255, 255, 255}, BlendMode::Alpha,
+               c.mirrored ? 1.f : 0.f, c.mirrored ? 0.f : 1.f);
+        Image img = screen();
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                const bool inside = cx >= c.x0 && cx < c.x1 && cy >= c.y0 && cy < c.y1;
+                const uint32_t got = img.pixel(x, y);
+                if (!inside) {
+                    ASSERT_EQ(hex(got), hex(rgba(0, 0, 0))) << x << "," << y;
+                    continue;
+                }
+                double u = (cx - c.x0) / (c.x1 - c.x0);
+                if (c.mirrored) u = 1 - u;
+                if (u < 0.25) ASSERT_EQ(hex(got), hex(rgba(255, 0, 0))) << x << "," << y;
+                if (u > 0.75) ASSERT_EQ(hex(got), hex(rgba(0, 0, 255))) << x << "," << y;
+                if (u >= 0.25 && u <= 0.75) {  // between the texel centres: a mix of the two
+                    const double t = (u - 0.25) * 2;
+                    ASSERT_TRUE(within(got, rgba(uint8_t(255 * (1 - t) + 0.5), 0, uint8_t(255 * t + 0.5)), 3))
+                        << x << "," << y << ": " << hex(got);
+                }
+            }
+    }
+}
+
+TEST_F(SoftwareBackendTest, TurnedTrianglesCoverTheirAreaAndStayInsideTheClip) {
+    SoftwareRenderer& r = surface(64, 64);
+    Texture2D* white = plain(rgba(255, 255, 255));
+    for (double degrees : {17.0, 45.0, 90.0, 123.0}) {
+        SCOPED_TRACE(degrees);
+        r.beginFrame();
+        turnedSquarePx(r, white, 32, 32, 30, degrees, Color4B{255, 255, 255, 255});
+        Image img = screen();
+        double covered = 0;
+        const double rad = degrees * M_PI / 180;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t got = img.pixel(x, y);
+                covered += double(got >> 24) / 255;  // the red channel: white over black
+                // The pixel centre in the square's own frame (turned back).
+                const double dx = x + 0.5 - 32, dy = 32 - (y + 0.5);
+                const double lx = dx * std::cos(rad) + dy * std::sin(rad);
+                const double ly = -dx * std::sin(rad) + dy * std::cos(rad);
+                const double inset = 15 - std::max(std::abs(lx), std::abs(ly));  // > 0 inside
+                if (inset > 1) ASSERT_EQ(hex(got), hex(rgba(255, 255, 255))) << x << "," << y;
+                if (inset < -1) ASSERT_EQ(hex(got), hex(rgba(0, 0, 0))) << x << "," << y;
+            }
+        EXPECT_NEAR(covered, 30.0 * 30.0, 9.0);  // the edges shared by coverage: the area within 1 %
+    }
+
+    // Clipped: nothing beyond the clip, the clip's inside drawn.
+    r.beginFrame();
+    r.pushClip(Rect(20, 20, 10, 30));  // engine y up: pixels x 20..30, y 14..44
+    turnedSquarePx(r, white, 32, 32, 40, 30, Color4B{255, 255, 255, 255});
+    r.popClip();
+    Image img = screen();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inClip = x >= 20 && x < 30 && y >= 14 && y < 44;
+            if (!inClip) ASSERT_EQ(hex(img.pixel(x, y)), hex(rgba(0, 0, 0))) << x << "," << y;
+        }
+    EXPECT_EQ(hex(img.pixel(25, 30)), hex(rgba(255, 255, 255)));
+}
+
+TEST_F(SoftwareBackendTest, DrawsOutsideTheTargetOrAnEmptyClipTouchNothing) {
+    SoftwareRenderer& r = surface(32, 32);
+    Texture2D* white = plain(rgba(255, 255, 255));
+    r.beginFrame();
+    quadPx(r, white, -100, -100, -50, -50, Color4B{255, 255, 255, 255});
+    turnedSquarePx(r, white, 200, 200, 40, 30, Color4B{255, 255, 255, 255});
+    r.pushClip(Rect(5, 5, 0, 10));
+    quadPx(r, white, 0, 0, 32, 32, Color4B{255, 255, 255, 255});
+    r.popClip();
+    quadPx(r, white, 30, 30, 40, 40, Color4B{255, 255, 255, 255});  // half out: its inside is drawn
+    Image img = screen();
+    int lit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) lit += img.pixel(x, y) != rgba(0, 0, 0);
+    EXPECT_EQ(lit, 4);
+    EXPECT_EQ(hex(img.pixel(31, 31)), hex(rgba(255, 255, 255)));
+    EXPECT_EQ(r.trianglesThisFrame(), 8);  // submitted, whether they land or not
+}
