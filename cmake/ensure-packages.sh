@@ -10,6 +10,8 @@ wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platfo
 wb_required_packages+=" libpixman-1-dev"  # the software renderer (engine/render/software)
 # Without these the placeholder art has silent sounds instead of spoken ones.
 wb_optional_packages="espeak-ng lame"
+# The web build and its test in a real browser (skipped without them).
+wb_optional_packages+=" emscripten chromium"
 
 wb_missing() {
     local pkg missing=""
@@ -41,7 +43,7 @@ ensure_packages() {
             echo "  sudo apt-get update && sudo apt-get install -y $required $optional" >&2
             exit 1
         fi
-        echo "note: without '$optional' the placeholder voices are silent" \
+        echo "note: without '$optional' the placeholder voices are silent or the web tests skipped" \
              "(sudo apt-get install -y $optional)" >&2
         return 0
     fi
@@ -57,7 +59,7 @@ ensure_packages() {
     if [[ -n $optional ]]; then
         # shellcheck disable=SC2086
         apt-get install -y -q --no-install-recommends $optional </dev/null ||
-            echo "note: could not install $optional: the placeholder voices will be silent" >&2
+            echo "note: could not install $optional: the placeholder voices will be silent or the web tests skipped" >&2
     fi
 }
 

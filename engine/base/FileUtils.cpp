@@ -84,7 +84,7 @@ std::string FileUtils::fileStamp(const std::string& fullPath) {
     if (ec) return "";
     const auto time = fs::last_write_time(fs::path(fullPath), ec);
     if (ec) return "";
-    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+    return std::to_string(size) + ":" + std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

@@ -6,6 +6,8 @@
 // followed. A failed write is logged once; the values stay in memory.
 #include "platform/UserDefault.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +23,28 @@ namespace {
 
 constexpr const char* kFileName = "UserDefault.xml";
 
+// The shortest text that reads back as the same float. Written with printf
+// and strtof rather than the float to_chars/from_chars, which not every
+// standard library we build with has (emscripten's lacks them); the
+// program never changes the C locale, so the decimal point is a point.
 std::string formatFloat(float v) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+// The whole text as a float (no blanks, nothing after the number).
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE) return false;
+    out = v;
+    return true;
 }
 
 }  // namespace
@@ -103,9 +123,7 @@ float UserDefault::getFloatForKey(const std::string& key, float def) {
     auto it = values_.find(key);
     if (it == values_.end()) return def;
     float v = 0;
-    const std::string& s = it->second;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size() ? v : def;
+    return parseFloat(it->second, v) ? v : def;
 }
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& def) {

@@ -18,7 +18,7 @@ namespace {
 bool readScript(const std::string& file, std::string& text, std::string& name, std::string& error) {
     if (file == "-") {
         name = "<stdin>";
-        return readScriptFile("/dev/stdin", text, error);
+        return readScriptStream(std::cin, name, text, error);
     }
     name = file;
     return readScriptFile(file, text, error);

@@ -256,24 +256,29 @@ bool readScriptFile(const std::string& file, std::string& text, std::string& err
         error = "the script '" + file + "' is a folder, not a file";
         return false;
     }
-    // Read with a cap rather than asking the size first: a pipe has none,
-    // and /dev/zero never ends.
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read the script '" + file + "'";
         return false;
     }
+    return readScriptStream(in, file, text, error);
+}
+
+bool readScriptStream(std::istream& in, const std::string& name, std::string& text, std::string& error) {
+    text.clear();
+    // Read with a cap rather than asking the size first: a pipe has none,
+    // and /dev/zero never ends.
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         if (text.size() + size_t(in.gcount()) > kMaxScriptBytes) {
-            error = "the script '" + file + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+            error = "the script '" + name + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
             text.clear();
             return false;
         }
         text.append(buffer, size_t(in.gcount()));
     }
     if (in.bad()) {
-        error = "cannot read the script '" + file + "'";
+        error = "cannot read the script '" + name + "'";
         text.clear();
         return false;
     }

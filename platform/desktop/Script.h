@@ -16,6 +16,7 @@
 // on screen stops the run with the script's line.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ constexpr long kMaxStepFrames = 24 * 60 * 60 * 60;
 // Reads a script file (or a pipe) of at most kMaxScriptBytes; false with the
 // reason in error for a folder, a file too large (/dev/zero) or a read error.
 bool readScriptFile(const std::string& file, std::string& text, std::string& error);
+// The same from a stream already open (standard input: a pipe or a socket,
+// which cannot be opened again by name), NAME standing for it in messages.
+bool readScriptStream(std::istream& in, const std::string& name, std::string& text, std::string& error);
 
 // Parses the text; on the first bad line returns false and sets error to
 // "NAME:LINE: what is wrong" (a bad token is quoted to at most 80 bytes).

@@ -78,6 +78,24 @@ TEST_F(PlatformTest, UserDefaultsSurviveAFlushAndAReload) {
     EXPECT_TRUE(u.getBoolForKey("level", true));
 }
 
+// Floats are kept as the shortest text that reads back as the same float,
+// and only a whole number text reads as one.
+TEST_F(PlatformTest, FloatsAreStoredAsTheirShortestTextAndReadBackExactly) {
+    UserDefault& u = UserDefault::instance();
+    struct Row { float value; const char* text; };
+    const Row rows[] = {{0.15f, "0.15"}, {0.2f, "0.2"}, {1.0f, "1"}, {-2.5f, "-2.5"},
+                        {1e-7f, "1e-07"}, {3.4028235e38f, "3.4028235e+38"}, {16777216.0f, "16777216"}};
+    for (const Row& row : rows) {
+        u.setFloatForKey("f", row.value);
+        EXPECT_EQ(u.values().at("f"), row.text) << row.value;
+        EXPECT_EQ(u.getFloatForKey("f"), row.value) << row.text;
+    }
+    for (const char* bad : {"", " 1", "1 ", "1x", "x1", "1e999", "0.5.5"}) {
+        u.setStringForKey("f", bad);
+        EXPECT_EQ(u.getFloatForKey("f", 9.5f), 9.5f) << '"' << bad << '"';
+    }
+}
+
 TEST_F(PlatformTest, AFailedFlushLeavesTheOldFileWholeAndKeepsTheValues) {
     UserDefault& u = UserDefault::instance();
     u.setBoolForKey("isAdColonyAdAvailable", true);

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the web version into build/web/ (index.html, game.js, game.wasm,
+# game.data) with emscripten:  cmake/build-web.sh --assets DIR
+# DIR is the art packed into game.data (the native build's generated
+# placeholder art, or the studio's). Exit status 3 when emscripten is missing.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+assets=""
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --assets) assets=${2:?--assets needs a folder}; shift 2 ;;
+        *) echo "usage: cmake/build-web.sh --assets DIR" >&2; exit 2 ;;
+    esac
+done
+[[ -d $assets ]] || { echo "error: no art folder '$assets'" >&2; exit 2; }
+assets=$(cd "$assets" && pwd)
+if ! command -v emcmake >/dev/null 2>&1; then
+    # No stale page is left to be tested or served as if it were this build.
+    rm -f build/web/game.js build/web/game.wasm build/web/game.data
+    echo "emscripten is not installed (apt-get install emscripten)" >&2
+    exit 3
+fi
+
+# Debian's emscripten finds its JavaScript tools there.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# Shared compiled objects across worktrees and runs, as for the native build.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+bash cmake/fetch-pugixml-source.sh
+pugixml=$(pwd)/build/third_party/pugixml
+emcmake cmake -S platform/web -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DWB_WEB_ASSETS="$assets" -DWB_PUGIXML_SOURCE_DIR="$pugixml" -DWB_WEB_OUT="$(pwd)/build/web" \
+    "${launcher[@]}" >/dev/null
+cmake --build build/web-cmake
