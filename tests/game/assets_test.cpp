@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -20,7 +22,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Autoplay.h"
 #include "HeadlessHost.h"
+#include "Script.h"
+#include "StateDump.h"
 #include "engine/engine.h"
 
 extern char** environ;
@@ -363,6 +368,27 @@ TEST(Assets, MusicPlayerDiscsFitTheWindow) {
         }
 }
 
+// Every wished item stays below the heart bar where the bath and the photo
+// booth show it: centred at y 674 at its own scale, under the frame's bottom
+// edge at y 715 (the autoplay's wish is one pick among these).
+TEST(Assets, WishedItemsStayBelowTheHeartBar) {
+    const struct {
+        const char* pattern;
+        int first, last;
+        double scale;
+    } rows[] = {{"1cap0%d.png", 1, 8, 0.6},        {"2cloth0%d.png", 1, 8, 0.6}, {"3decoration0%d.png", 1, 8, 0.6},
+                {"4glass0%d.png", 1, 8, 0.6},      {"5shoes0%d.png", 1, 8, 0.5}, {"bath%d.png", 2, 3, 0.7},
+                {"cameraView_view0%d.png", 1, 5, 0.8}, {"toy%d.png", 1, 11, 0.6}, {"food%d-1.png", 1, 12, 0.8}};
+    for (const auto& r : rows)
+        for (int i = r.first; i <= r.last; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, r.pattern, i);
+            Picture p = load(name);
+            ASSERT_TRUE(p.ok) << name;
+            EXPECT_LE(674 + p.h() * r.scale / 2, 715) << name << " reaches over the heart bar";
+        }
+}
+
 // Pictures of one series must be told apart: the backdrops, the foods.
 TEST(Assets, PicturesOfASeriesDiffer) {
     const std::vector<std::vector<std::string>> series = {
@@ -379,6 +405,181 @@ TEST(Assets, PicturesOfASeriesDiffer) {
                 ASSERT_TRUE(a.ok && b.ok) << names[i] << " " << names[j];
                 EXPECT_NE(a.img.rgba, b.img.rgba) << names[i] << " and " << names[j] << " look the same";
             }
+}
+
+// ===========================================================================
+// The art as the game shows it: the autoplay is run once and, at each of its
+// screenshots, what every visible picture looks like on screen is noted.
+
+// A picture's label fields in the manifest: its label and whether the label is
+// drawn mirrored.
+struct LabelRow {
+    std::string label;
+    bool mirrored = false;
+};
+std::map<std::string, LabelRow> manifestLabels() {
+    std::map<std::string, LabelRow> labels;
+    for (const Row& r : manifestRows()) {
+        if (r.f[0] != "png" || r.f.size() < 7) continue;
+        LabelRow& row = labels[r.f[1]];
+        row.label = r.f[6];
+        for (size_t i = 7; i < r.f.size(); ++i) row.mirrored = row.mirrored || r.f[i] == "mirror";
+    }
+    return labels;
+}
+
+bool shown(const eng::Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible() || n->getOpacity() == 0) return false;
+    return true;
+}
+
+// Mirrored on screen: the world transform turns left and right over, or the
+// sprite flips its picture (both at once cancel out).
+bool mirroredOnScreen(const eng::Node* n) {
+    const eng::AffineTransform t = n->nodeToWorldTransform();
+    bool mirrored = t.a * t.d - t.b * t.c < 0;
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(n)) mirrored = mirrored != sprite->isFlipX();
+    return mirrored;
+}
+
+void eachNode(eng::Node* n, const std::function<void(eng::Node*)>& visit) {
+    if (!n) return;
+    visit(n);
+    for (eng::Node* c : n->getChildren()) eachNode(c, visit);
+}
+
+// Alpha of the node's picture at a world point (0 outside it).
+int alphaAtWorld(const eng::Node* n, const Picture& p, eng::Vec2 world) {
+    const eng::Size size = n->getContentSize();
+    if (!p.ok || size.width <= 0 || size.height <= 0) return 0;
+    const eng::Vec2 local = n->worldToNodeTransform().apply(world);
+    double u = local.x / size.width * p.w(), v = local.y / size.height * p.h();
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(n); sprite && sprite->isFlipX()) u = p.w() - u;
+    if (u < 0 || v < 0 || u >= p.w() || v >= p.h()) return 0;
+    return p.alphaUp(u, v);
+}
+
+// What a child needs to see on the activities' overlay: the heart bar and the
+// activity icons. The heart icon sits over the bar's left end by design.
+const std::set<std::string> kNeededOnOverlay = {"progress-back.png", "heart.png",       "01cloth-view.png",
+                                                "02bath-view.png",   "03camera-view.png", "04play-view.png",
+                                                "05food-view.png"};
+const std::set<std::string> kHeartBar = {"progress-back.png", "heart.png"};
+
+struct Sightings {
+    bool ran = false;
+    std::string error;
+    // picture -> (mirrored on screen -> first screenshot seen so)
+    std::map<std::string, std::map<bool, std::string>> orientation;
+    // "screenshot: what hides what" for every needed picture that a picture
+    // drawn over it hides in part.
+    std::vector<std::string> hidden;
+};
+
+// Notes, at this moment, which needed overlay pictures are hidden in part by
+// a sibling drawn after them: their opaque points, every 4 points, that the
+// other picture covers with opaque pixels.
+void noteHidden(const host::HeadlessHost& host, const std::string& when, std::map<std::string, Picture>& pictures,
+                Sightings& out) {
+    eng::Node* overlay = host.findByClass("Thinking_Popup");
+    if (!overlay) return;
+    auto picture = [&](const std::string& name) -> const Picture& {
+        auto it = pictures.find(name);
+        if (it == pictures.end()) it = pictures.emplace(name, load(name)).first;
+        return it->second;
+    };
+    auto drawnAfter = [](const eng::Node* a, const eng::Node* b) {
+        return a->getZOrder() != b->getZOrder() ? a->getZOrder() > b->getZOrder() : a->arrivalOrder() > b->arrivalOrder();
+    };
+    const std::vector<eng::Node*>& nodes = overlay->getChildren();
+    for (const eng::Node* needed : nodes) {
+        const std::string name = host::pictureOf(needed);
+        if (!kNeededOnOverlay.count(name) || !shown(needed)) continue;
+        const eng::Rect box = overlay->nodeToWorldTransform().apply(needed->getBoundingBox());
+        for (const eng::Node* over : nodes) {
+            const std::string overName = host::pictureOf(over);
+            if (over == needed || overName.empty() || !shown(over) || !drawnAfter(over, needed)) continue;
+            if (kHeartBar.count(name) && kHeartBar.count(overName)) continue;
+            int covered = 0;
+            for (float y = box.origin.y + 2; y < box.origin.y + box.size.height; y += 4)
+                for (float x = box.origin.x + 2; x < box.origin.x + box.size.width; x += 4)
+                    covered += alphaAtWorld(needed, picture(name), {x, y}) > 128 &&
+                               alphaAtWorld(over, picture(overName), {x, y}) > 128;
+            if (covered > 0)
+                out.hidden.push_back(when + ": " + overName + " hides " + name + " (" + std::to_string(covered) +
+                                     " points)");
+        }
+    }
+}
+
+// The autoplay on the design surface, without drawing, watched at each
+// screenshot (run once for all the tests below).
+const Sightings& autoplaySightings() {
+    static Sightings seen;
+    if (seen.ran) return seen;
+    seen.ran = true;
+    host::Script script;
+    if (!host::parseScript(host::autoplayScript(), "autoplay", script, seen.error)) return seen;
+    host::HeadlessHost host;
+    host::BootOptions boot;
+    boot.draw = false;
+    host.boot(boot);
+    host::ScriptRunner runner(host, ::testing::TempDir());
+    std::map<std::string, Picture> pictures;
+    for (const host::ScriptCommand& c : script.commands) {
+        if (c.verb == "screenshot") {
+            eachNode(host.scene(), [&](eng::Node* n) {
+                const std::string name = host::pictureOf(n);
+                if (!name.empty() && shown(n)) seen.orientation[name].emplace(mirroredOnScreen(n), c.word);
+            });
+            noteHidden(host, c.word, pictures, seen);
+            continue;
+        }
+        if (c.verb == "dump") continue;
+        if (!runner.run(host::Script{"autoplay", {c}}, seen.error)) return seen;
+    }
+    return seen;
+}
+
+std::string lines(const std::vector<std::string>& all) {
+    std::string text;
+    for (const std::string& s : all) text += s + "\n";
+    return text;
+}
+
+// A label reads right as the game shows its picture: drawn mirrored exactly
+// when the picture is on screen mirrored (the mirror option), and never on a
+// picture the game shows both ways.
+TEST(AssetsAsShown, LabelsAreDrawnTheWayTheGameTurnsTheirPictures) {
+    const Sightings& seen = autoplaySightings();
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_FALSE(seen.orientation.empty());
+    const std::map<std::string, LabelRow> labels = manifestLabels();
+    std::vector<std::string> wrong;
+    int checked = 0;
+    for (const auto& [name, ways] : seen.orientation) {
+        auto row = labels.find(name);
+        if (row == labels.end() || row->second.label == "-") continue;
+        ++checked;
+        if (ways.size() > 1)
+            wrong.push_back(name + ": shown mirrored (" + ways.at(true) + ") and not (" + ways.at(false) + ")");
+        else if (ways.begin()->first != row->second.mirrored)
+            wrong.push_back(name + ": the game shows it " + (ways.begin()->first ? "mirrored" : "unmirrored") +
+                            " in " + ways.begin()->second + ", its label is drawn " +
+                            (row->second.mirrored ? "mirrored" : "unmirrored"));
+    }
+    EXPECT_GT(checked, 20) << "too few labelled pictures seen: the autoplay did not run through";
+    EXPECT_TRUE(wrong.empty()) << lines(wrong);
+}
+
+// The heart bar and the activity icons stay in sight: no picture drawn over
+// them on the overlay (the wish bubble, the wished item) hides any of them.
+TEST(AssetsAsShown, NothingHidesTheHeartBarOrTheActivityIcons) {
+    const Sightings& seen = autoplaySightings();
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_TRUE(seen.orientation.count("think.png")) << "no wish bubble seen: the check would prove nothing";
+    EXPECT_TRUE(seen.hidden.empty()) << lines(seen.hidden);
 }
 
 // ===========================================================================
