@@ -662,6 +662,90 @@ protected:
 
 const std::string kGood = "png\tgood.png\t8\t8\t#ff0000\trect\t-\n";
 
+// Every label stays on its shape: the build's pictures are made again here
+// without their labels, and each pixel the label changed must lie on the
+// shape (nearly opaque there). Pictures drawn from shapes added to nothing
+// ("none") place their labels freely.
+TEST_F(Assetgen, LabelsStayInsideTheirShapes) {
+    std::string stripped;
+    std::vector<std::string> labelled;
+    bool keepShapes = false;
+    for (const Row& r : manifestRows()) {
+        if (r.f[0] == "+" && keepShapes) {
+            stripped += r.f[0] + "\t" + r.f[1] + "\t" + r.f[2] + "\t" + r.f[3] + "\n";
+            continue;
+        }
+        // Labels on rectangles and gradients are on their shape wherever
+        // they are in the picture: those (the big backgrounds) are left out.
+        std::vector<std::string> f = r.f;
+        keepShapes = f[0] == "png" && f[6] != "-" &&
+                     !std::set<std::string>{"none", "hidden", "rect", "gradient"}.count(f[5]);
+        if (!keepShapes) continue;
+        labelled.push_back(f[1]);
+        f[6] = "-";
+        for (size_t i = 0; i < f.size(); ++i) stripped += (i ? "\t" : "") + f[i];
+        stripped += "\n";
+    }
+    ASSERT_GT(labelled.size(), 50u);
+    ToolRun result = run(stripped);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> wrong;
+    for (const std::string& name : labelled) {
+        Picture with = load(name);
+        eng::Image without;
+        ASSERT_TRUE(with.ok && eng::decodePng(bytes(name), without)) << name;
+        ASSERT_EQ(with.img.rgba.size(), without.rgba.size()) << name;
+        int changed = 0, outside = 0;
+        for (size_t i = 0; i < without.rgba.size(); i += 4) {
+            if (std::equal(&with.img.rgba[i], &with.img.rgba[i] + 4, &without.rgba[i])) continue;
+            ++changed;
+            outside += without.rgba[i + 3] < 200;  // translucent shapes are ee or e6
+        }
+        if (outside > 0)
+            wrong.push_back(name + ": " + std::to_string(outside) + " of the label's " + std::to_string(changed) +
+                            " pixels off the shape");
+        // Kept in by shrinking, not by leaving it off: pictures of 60 and more
+        // have room for the smallest label.
+        if (changed == 0 && std::min(with.w(), with.h()) >= 60) wrong.push_back(name + ": the label is left off");
+    }
+    EXPECT_TRUE(wrong.empty()) << lines(wrong);
+}
+
+// A label drawn for a mirrored picture, mirrored back as the game shows it,
+// is the label drawn plainly, in the same place: on a shape and on nothing,
+// centred and placed off the middle.
+TEST_F(Assetgen, AMirroredLabelReadsRightWhenMirroredBack) {
+    const struct {
+        const char* shape;
+        const char* options;
+    } rows[] = {{"none", "\tlabelat=26,14"}, {"rounded", ""}, {"ellipse", "\tborder=0"}};
+    for (const auto& r : rows) {
+        const std::string line = std::string("\t90\t40\t#3060c0\t") + r.shape + "\tRb 2" + r.options;
+        ToolRun result = run("png\tplain.png" + line + "\npng\tturned.png" + line + "\tmirror\n");
+        ASSERT_EQ(result.status, 0) << result.err;
+        eng::Image plain, turned;
+        ASSERT_TRUE(eng::decodePng(bytes("plain.png"), plain) && eng::decodePng(bytes("turned.png"), turned));
+        ASSERT_NE(plain.rgba, turned.rgba) << r.shape << ": the mirrored label is not mirrored";
+        // The label's pixels: where it changed the picture without it.
+        ASSERT_EQ(run("png\tbare.png" + std::string("\t90\t40\t#3060c0\t") + r.shape + "\t-" + r.options + "\n").status, 0);
+        eng::Image bare;
+        ASSERT_TRUE(eng::decodePng(bytes("bare.png"), bare));
+        int left = plain.width, right = -1;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x)
+                if (plain.pixel(x, y) != bare.pixel(x, y)) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_LT(left, right) << r.shape << ": no label drawn";
+        int differing = 0;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = left; x <= right; ++x) {
+                const int back = left + right - x;  // where the game shows this pixel of the turned picture
+                const bool label = plain.pixel(x, y) != bare.pixel(x, y) || turned.pixel(back, y) != bare.pixel(back, y);
+                differing += label && turned.pixel(back, y) != plain.pixel(x, y);
+            }
+        EXPECT_EQ(differing, 0) << r.shape << ": mirrored back, the label differs in " << differing << " pixels";
+    }
+}
+
 // A bad line is reported with its line number and exit status 1, and nothing
 // at all is made.
 TEST_F(Assetgen, BadLinesAreReportedWithTheirLineAndNothingIsMade) {
