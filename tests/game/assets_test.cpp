@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "Autoplay.h"
+#include "GameGlobals.h"
+#include "SkeletalKitty.h"
 #include "HeadlessHost.h"
 #include "Script.h"
 #include "StateDump.h"
@@ -387,6 +389,36 @@ TEST(Assets, WishedItemsStayBelowTheHeartBar) {
             ASSERT_TRUE(p.ok) << name;
             EXPECT_LE(674 + p.h() * r.scale / 2, 715) << name << " reaches over the heart bar";
         }
+}
+
+// The skeleton kitties wear the chosen kitty's fur, the colour of its picture
+// on the selection: on the closing screen as in the activities.
+TEST(Assets, SkeletonKittiesHaveTheChosenKittysFur) {
+    const int saved = Level_Choose_Character;
+    for (int kitty : {1, 2}) {
+        Picture chosen = load("Character-" + std::to_string(kitty) + ".png");
+        ASSERT_TRUE(chosen.ok);
+        const uint32_t fur = chosen.img.pixel(180, 80);  // the top of the face
+        Level_Choose_Character = kitty;
+        for (KittyScene scene : {KittyScene::Ending, KittyScene::Bath}) {
+            std::string file = kittySkeletonFile(scene);
+            file = file.substr(0, file.size() - 5) + ".atlas";
+            std::istringstream atlas(readFile(assetDir() + "/" + file).value_or(""));
+            std::string line, page;
+            int x = -1, y = 0, w = 0, h = 0;
+            while (std::getline(atlas, line)) {
+                if (line.rfind("page: ", 0) == 0) page = line.substr(6);
+                if (line.rfind("head: ", 0) == 0) std::sscanf(line.c_str() + 6, "%d %d %d %d", &x, &y, &w, &h);
+            }
+            Picture parts = load(page);
+            ASSERT_TRUE(parts.ok && x >= 0) << file << ": no head on its page '" << page << "'";
+            const uint32_t head = parts.img.pixel(x + w / 2, y + h / 5);
+            for (int shift : {24, 16, 8})
+                EXPECT_NEAR(int(head >> shift & 0xFF), int(fur >> shift & 0xFF), 12)
+                    << "kitty " << kitty << ", " << file << ": head " << std::hex << head << ", chosen fur " << fur;
+        }
+    }
+    Level_Choose_Character = saved;
 }
 
 // Pictures of one series must be told apart: the backdrops, the foods.
