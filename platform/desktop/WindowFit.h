@@ -35,8 +35,8 @@ struct WindowSize {
 };
 
 // The window's first size: the surface's size, or scaled down keeping its
-// shape until it (with the frame the window manager adds) fits the display's
-// usable area. Never larger than the surface, never below 1 x 1.
+// shape until it fits the usable area given (the display's, less the window
+// manager's frame). Never larger than the surface, never below 1 x 1.
 WindowSize fitWindowToDisplay(int surfaceWidth, int surfaceHeight, int usableWidth, int usableHeight);
 
 }  // namespace host
