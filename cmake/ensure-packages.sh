@@ -8,6 +8,7 @@ wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev l
 wb_required_packages+=" libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
 wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platform's build
 wb_required_packages+=" libpixman-1-dev"  # the software renderer (engine/render/software)
+wb_required_packages+=" xvfb xauth"  # the window's tests run it on a virtual X display (tests/window)
 # Without these the placeholder art has silent sounds instead of spoken ones.
 wb_optional_packages="espeak-ng lame"
 # The web build and its test in a real browser (skipped without them).

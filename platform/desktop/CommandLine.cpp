@@ -42,8 +42,9 @@ std::string usageText() {
            "  --out DIR        where screenshots and dumps go (headless, default ./out)\n"
            "  --script FILE    driver script; '-' reads standard input (headless)\n"
            "  --monkey N       play N random events, checking the game after every frame (headless)\n"
-           "  --renderer R     what draws the headless surface: software (default) or gl (OpenGL ES 2.0\n"
-           "                   in an off-screen EGL context)\n";
+           "  --renderer R     what draws: gl (OpenGL ES 2.0; the window's default, falling back to\n"
+           "                   software when no GL context can be made; headless, an off-screen EGL\n"
+           "                   context) or software (the headless default)\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -102,6 +103,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 error = "--renderer wants software or gl, not '" + value + "'";
                 return false;
             }
+            out.rendererGiven = true;
         } else if (value.empty()) {
             error = "option " + name + " needs a value";
             return false;

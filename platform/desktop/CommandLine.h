@@ -23,6 +23,7 @@ struct CommandLine : GameOptions {
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
     RendererKind renderer = RendererKind::Software;  // what draws the headless surface
+    bool rendererGiven = false;  // --renderer was given (the window's default is gl)
 };
 
 // False with a message naming the bad argument.

@@ -2,16 +2,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string_view>
 
 #include "GameBoot.h"
 #include "HeadlessHost.h"
+#include "StateDump.h"
+#include "WindowCheck.h"
+#include "WindowFit.h"
 #include "WindowInput.h"
+#include "WindowSurface.h"
 #include "engine/audio/sdl/MixerAudioBackend.h"
-#include "engine/render/software/SoftwareRenderer.h"
+#include "engine/render/Image.h"
 
 namespace host {
 
@@ -40,29 +46,172 @@ std::string displayDescription() {
     return show("DISPLAY") + ", " + show("WAYLAND_DISPLAY");
 }
 
-// The software renderer drawing the window: each finished frame is copied
-// onto the window's surface (SDL converts to its pixel format).
-std::unique_ptr<eng::SoftwareRenderer> makeSoftwareWindowRenderer(SDL_Window* window, std::ostream& err) {
-    SDL_Surface* screen = SDL_GetWindowSurface(window);
-    if (!screen) {
-        err << "cannot draw into the window: " << SDL_GetError() << "\n";
-        return nullptr;
+// The window's first size: the surface, scaled down to fit the display's
+// usable area (less the window manager's frame, known once the window exists).
+void fitToDisplay(SDL_Window* window, int surfaceW, int surfaceH) {
+    SDL_Rect usable{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);  // 0s where the manager says nothing
+    const WindowSize size = fitWindowToDisplay(surfaceW, surfaceH, usable.w - left - right, usable.h - top - bottom);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w == size.width && h == size.height) return;
+    SDL_SetWindowSize(window, size.width, size.height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+SDL_Window* openWindow(int surfaceW, int surfaceH, Uint32 flags) {
+    SDL_Rect usable{};
+    WindowSize size{surfaceW, surfaceH};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = fitWindowToDisplay(surfaceW, surfaceH, usable.w, usable.h);
+    SDL_Window* window = SDL_CreateWindow("Whiskerbloom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                          size.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | flags);
+    if (window) fitToDisplay(window, surfaceW, surfaceH);
+    return window;
+}
+
+struct DrawingWindow {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<WindowSurface> surface;
+};
+
+// GL first (unless software is asked for), in each way SDL may make it, then
+// the software renderer. Says in one line why GL was not used.
+DrawingWindow openDrawingWindow(const CommandLine& options, std::ostream& err) {
+    const int w = options.surfaceWidth, h = options.surfaceHeight;
+    const bool wantGl = !options.rendererGiven || options.renderer == RendererKind::Gl;
+    DrawingWindow out;
+    std::string reasons;
+    if (wantGl) {
+        for (GlFlavour flavour : {GlFlavour::Es2, GlFlavour::Es2ThroughEgl, GlFlavour::Desktop}) {
+            prepareGlWindow(flavour);
+            std::string why;
+            out.window = openWindow(w, h, SDL_WINDOW_OPENGL);
+            if (out.window)
+                out.surface = makeGlWindowSurface(out.window, flavour, w, h, why);
+            else
+                why = std::string("no ") + glFlavourName(flavour) + " window: " + SDL_GetError();
+            if (out.surface) return out;
+            if (out.window) SDL_DestroyWindow(out.window);
+            out.window = nullptr;
+            reasons += (reasons.empty() ? "" : "; ") + why;
+        }
+        err << "the window draws with the software renderer: " << reasons << "\n";
     }
-    auto renderer = eng::createSoftwareRenderer(screen->w, screen->h);
-    if (!renderer) {
-        err << "cannot make a " << screen->w << "x" << screen->h << " picture for the window\n";
-        return nullptr;
+    out.window = openWindow(w, h, 0);
+    if (!out.window) {
+        err << "cannot open a window: " << SDL_GetError() << "\n";
+        return out;
     }
-    renderer->setPresenter([window](const eng::SoftwareRenderer& frame) {
-        SDL_Surface* target = SDL_GetWindowSurface(window);
-        if (!target || target->w != frame.width() || target->h != frame.height()) return;
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        SDL_ConvertPixels(frame.width(), frame.height(), SDL_PIXELFORMAT_ARGB8888, frame.pixels(), frame.stride(),
-                          target->format->format, target->pixels, target->pitch);
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        SDL_UpdateWindowSurface(window);
-    });
-    return renderer;
+    std::string why;
+    out.surface = makeSoftwareWindowSurface(out.window, w, h, why);
+    if (!out.surface) {
+        err << why << "\n";
+        SDL_DestroyWindow(out.window);
+        out.window = nullptr;
+    }
+    return out;
+}
+
+void pushClick(SDL_Window* window, int x, int y, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// The end of a check run: the surface before it is shown, the window's picture and the dump.
+bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, std::ostream& err) {
+    if (check.out.empty()) {
+        surface.compose();
+        surface.show();
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(check.out, ec);
+    const std::filesystem::path dir(check.out);
+    eng::Image shot, shown;
+    bool ok = surface.renderer().readPixels(shot.width, shot.height, shot.rgba) &&
+              eng::savePng(shot, (dir / "screenshot.png").string());
+    surface.compose();
+    ok = surface.readWindow(shown) && eng::savePng(shown, (dir / "window.png").string()) && ok;
+    surface.show();
+
+    nlohmann::json dump = stateDump();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable);
+    dump["window"] = {{"size", {w, h}},
+                      {"usable", {usable.x, usable.y, usable.w, usable.h}},
+                      {"drawing", surface.description()}};
+    std::ofstream file(dir / "dump.json");
+    file << dump.dump(1) << "\n";
+    ok = ok && bool(file);
+    if (!ok) err << "cannot write the window's check into " << check.out << "\n";
+    return ok;
+}
+
+// Exactly check.frames frames, one a turn: the same moments as the headless driver's.
+int runCheck(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, WindowInput& input,
+             std::ostream& err) {
+    bool running = true;
+    for (long frame = 1; frame <= check.frames && running; ++frame) {
+        if (check.resize && check.resize->frame == frame) {
+            SDL_SetWindowSize(window, check.resize->width, check.resize->height);
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            input.setWindowSize(w, h);  // its event may come later
+        }
+        if (check.click && check.click->frame == frame) pushClick(window, check.click->x, check.click->y, true);
+        if (check.click && check.click->frame + 1 == frame) pushClick(window, check.click->x, check.click->y, false);
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (!input.handle(e)) running = false;
+        eng::Director::getInstance()->mainLoop(float(kFrame));
+        if (frame < check.frames) {
+            surface.compose();
+            surface.show();
+        }
+    }
+    return writeCheckOutput(check, window, surface, err) ? 0 : 1;
+}
+
+void runRealTime(WindowSurface& surface, WindowInput& input) {
+    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double pending = 0;
+    bool running = true;
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (!input.handle(e)) running = false;
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        pending += double(now - last) / ticksPerSecond;
+        last = now;
+        if (pending > kMaxCatchUp) pending = kMaxCatchUp;
+        bool ranFrame = false;
+        while (running && pending >= kFrame) {
+            eng::Director::getInstance()->mainLoop(float(kFrame));
+            pending -= kFrame;
+            ranFrame = true;
+        }
+        if (ranFrame) {
+            surface.compose();
+            surface.show();
+        } else {
+            SDL_Delay(1);
+        }
+    }
 }
 
 }  // namespace
@@ -88,17 +237,15 @@ int runWindow(const CommandLine& options, std::ostream& err) {
         SDL_Quit();
         return kNoWindowStatus;
     }
-    SDL_Window* window = SDL_CreateWindow("Whiskerbloom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.surfaceWidth, options.surfaceHeight, SDL_WINDOW_SHOWN);
-    if (!window) {
-        err << "cannot open a window of " << options.surfaceWidth << "x" << options.surfaceHeight << ": "
-            << SDL_GetError() << "\n";
+    WindowCheck check;
+    std::string checkError;
+    if (!readWindowCheck([](const char* name) -> const char* { return std::getenv(name); }, check, checkError)) {
+        err << checkError << "\n";
         SDL_Quit();
-        return 1;
+        return 2;
     }
-    std::unique_ptr<eng::SoftwareRenderer> renderer = makeSoftwareWindowRenderer(window, err);
-    if (!renderer) {
-        SDL_DestroyWindow(window);
+    DrawingWindow drawing = openDrawingWindow(options, err);
+    if (!drawing.surface) {
         SDL_Quit();
         return 1;
     }
@@ -107,36 +254,23 @@ int runWindow(const CommandLine& options, std::ostream& err) {
     if (game.writable.empty()) game.writable = defaultWindowWritableDir();
     if (game.writable.empty()) game.writable = makeTempDir("whiskerbloom");
     checkAssetDir(game, err);
-    bootGame(game, renderer.get(), eng::makeMixerAudioBackend());
+    bootGame(game, &drawing.surface->renderer(), eng::makeMixerAudioBackend());
 
     WindowInput input(options.surfaceWidth, options.surfaceHeight);
-    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    double pending = 0;
-    bool running = true;
-    while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (!input.handle(e)) running = false;
-
-        const Uint64 now = SDL_GetPerformanceCounter();
-        pending += double(now - last) / ticksPerSecond;
-        last = now;
-        if (pending > kMaxCatchUp) pending = kMaxCatchUp;
-        bool ranFrame = false;
-        while (running && pending >= kFrame) {
-            eng::Director::getInstance()->mainLoop(float(kFrame));
-            pending -= kFrame;
-            ranFrame = true;
-        }
-        if (!ranFrame) SDL_Delay(1);
-    }
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(drawing.window, &windowW, &windowH);
+    input.setWindowSize(windowW, windowH);
+    int status = 0;
+    if (check.frames > 0)
+        status = runCheck(check, drawing.window, *drawing.surface, input, err);
+    else
+        runRealTime(*drawing.surface, input);
 
     shutdownGame();
-    renderer.reset();
-    SDL_DestroyWindow(window);
+    drawing.surface.reset();
+    SDL_DestroyWindow(drawing.window);
     SDL_Quit();
-    return 0;
+    return status;
 }
 
 }  // namespace host

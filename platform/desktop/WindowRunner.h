@@ -1,5 +1,10 @@
-// whiskerbloom with a window: the game in an SDL2 window of the surface size,
-// in real time (frames of 1/60 s at 60 Hz). The mouse is finger 0, touch-screen
+// whiskerbloom with a window: the game in an SDL2 window, in real time (frames
+// of 1/60 s at 60 Hz). It draws through the OpenGL ES 2.0 renderer (or a
+// desktop GL context running the same shaders), else through the software
+// renderer with one line saying why; --renderer software skips GL. The game
+// draws at its surface's size; the window fits the display's usable area and
+// shows the picture scaled, letter-boxed when resized (WindowSurface, WindowFit).
+// WindowCheck's environment variables turn it into a short scripted run for tests. The mouse is finger 0, touch-screen
 // fingers are fingers 1, 2, ...; Escape and Backspace are the back key;
 // minimising the window sends the game to the background, restoring it brings
 // the game back; closing the window quits.

@@ -58,9 +58,13 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const char* source, bool desktopGl) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {"#version 100\n", source};
+    if (desktopGl)
+        glShaderSource(shader, 2, parts, nullptr);
+    else
+        glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -74,9 +78,9 @@ GLuint compile(GLenum kind, const char* source) {
     return shader;
 }
 
-GLuint link(const char* fragmentSource) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+GLuint link(const char* fragmentSource, bool desktopGl) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader, desktopGl);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, desktopGl);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -144,13 +148,19 @@ void Gles2Renderer::setSurfaceSize(int width, int height) {
     if (!target_) bindTarget();
 }
 
+void Gles2Renderer::setSurfaceFramebuffer(unsigned name) {
+    flush();
+    surfaceFramebuffer_ = name;
+    if (!target_) bindTarget();
+}
+
 // --- the context's objects -----------------------------------------------------
 
 bool Gles2Renderer::ensureReady() {
     if (ready_) return true;
     if (shadersFailed_) return false;
-    textured_.program = link(kTexturedFragmentShader);
-    coloured_.program = link(kColourFragmentShader);
+    textured_.program = link(kTexturedFragmentShader, desktopGlShaders_);
+    coloured_.program = link(kColourFragmentShader, desktopGlShaders_);
     if (!textured_.program || !coloured_.program) {
         if (textured_.program) glDeleteProgram(textured_.program);
         if (coloured_.program) glDeleteProgram(coloured_.program);
@@ -459,7 +469,7 @@ void Gles2Renderer::setTarget(RenderTexture* rt) {
 // Binds the surface or the target's framebuffer (made when missing) and its viewport.
 void Gles2Renderer::bindTarget() {
     if (!target_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, surfaceFramebuffer_);
         glViewport(0, 0, surfaceW_, surfaceH_);
         return;
     }

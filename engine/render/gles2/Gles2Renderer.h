@@ -45,6 +45,13 @@ public:
 
     // The host's surface changed size (a rotated phone, a resized page).
     void setSurfaceSize(int width, int height);
+    // The framebuffer that is the surface (0, the default: the context's own).
+    // A desktop window draws the surface into one of its own and shows it scaled.
+    void setSurfaceFramebuffer(unsigned name);
+    // Desktop OpenGL compiles GLSL ES 1.00 only when the source says so
+    // ("#version 100" first); OpenGL ES and WebGL take the shaders as they are.
+    // Set by a host that runs the renderer in a desktop GL context, before the first frame.
+    void setDesktopGlShaders(bool on) { desktopGlShaders_ = on; }
 
     void beginFrame() override;
     void endFrame() override;
@@ -94,6 +101,8 @@ private:
     };
 
     int surfaceW_, surfaceH_;
+    unsigned surfaceFramebuffer_ = 0;
+    bool desktopGlShaders_ = false;
     bool ready_ = false;  // shaders and buffers exist in the current context
     bool shadersFailed_ = false;  // this context cannot build them: not tried again until it is lost
     int maxTextureSize_ = 0;
