@@ -132,6 +132,25 @@ TEST_F(PngTest, DamagedBytesLoadAsNothing) {
     }
 }
 
+// Empty pixel chunks are legal (an encoder may flush one): the picture loads
+// whole, and the decoder is never handed one (it copies from a null buffer).
+TEST_F(PngTest, EmptyPixelChunksAreSkipped) {
+    using namespace pngbytes;
+    // One row: the filter byte (none), then a red pixel and a half-clear green one.
+    const std::string raw("\0\xff\x00\x00\xff\x00\xff\x00\x80", 9);
+    const std::string pixels = chunk("IDAT", zlibStored(raw));
+    const std::string files[] = {
+        signature() + header(2, 1, 8, 6) + chunk("IDAT", "") + pixels + chunk("IEND", ""),
+        signature() + header(2, 1, 8, 6) + pixels + chunk("IDAT", "") + chunk("IEND", ""),
+    };
+    for (const std::string& bytes : files) {
+        Image img;
+        ASSERT_TRUE(decodePng(bytes, img));
+        EXPECT_EQ(hex(img.pixel(0, 0)), hex(0xff0000ffu));
+        EXPECT_EQ(hex(img.pixel(1, 0)), hex(0x00ff0080u));
+    }
+}
+
 TEST_F(PngTest, EveryColourTypeLoadsAsRgba) {
     // Pictures from artists come as grey, grey+alpha, RGB, RGBA, 16-bit, palette and interlaced.
     const uint8_t grey[4] = {0, 85, 170, 255};

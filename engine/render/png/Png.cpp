@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ namespace eng {
 bool decodePng(const std::string& bytes, Image& img) {
     img = Image{};
     if (bytes.size() > size_t(std::numeric_limits<int>::max()) || !checkPngFile(bytes).empty()) return false;
+    const std::optional<std::string> mended = withoutEmptyPixelChunks(bytes);
+    const std::string& png = mended ? *mended : bytes;
     int width = 0, height = 0;
     std::unique_ptr<unsigned char, void (*)(unsigned char*)> pixels(
-        stbDecodeRgba(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &width, &height),
+        stbDecodeRgba(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()), &width, &height),
         stbRelease);
     if (!pixels || width <= 0 || height <= 0) return false;
     img.width = width;
