@@ -452,9 +452,11 @@ TEST_F(KittySkeletonTest, EveryKittyHasTheAnimationsTheGameAsksForAndEachMoves) 
         SkeletonAnimation* s = SkeletonAnimation::createWithFile(file, atlas, 1);
         ASSERT_TRUE(s->isLoaded()) << file;
         EXPECT_FALSE(s->hasAnimation("idel")) << file;  // asked for by the bath; must stay missing
-        // Feet on the origin, about 300 x 400 points (the closing-screen kitties larger).
+        // Feet on the origin, about 300 x 400 points; the closing-screen kitties
+        // stand 310 points up (their screen places the origin below its edge).
         eng::Rect box = s->getBoundingBox();
-        EXPECT_NEAR(box.origin.y, 0, 2) << file;
+        const bool closing = std::string(k.file).find("_screen") != std::string::npos;
+        EXPECT_NEAR(box.origin.y, closing ? 310 : 0, 2) << file;
         EXPECT_GT(box.size.height, 350) << file;
         std::vector<std::vector<float>> sampled;
         for (const std::string& a : k.animations) {

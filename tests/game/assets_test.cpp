@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -20,7 +22,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Autoplay.h"
+#include "GameGlobals.h"
+#include "SkeletalKitty.h"
 #include "HeadlessHost.h"
+#include "Script.h"
+#include "StateDump.h"
 #include "engine/engine.h"
 
 extern char** environ;
@@ -363,6 +370,57 @@ TEST(Assets, MusicPlayerDiscsFitTheWindow) {
         }
 }
 
+// Every wished item stays below the heart bar where the bath and the photo
+// booth show it: centred at y 674 at its own scale, under the frame's bottom
+// edge at y 715 (the autoplay's wish is one pick among these).
+TEST(Assets, WishedItemsStayBelowTheHeartBar) {
+    const struct {
+        const char* pattern;
+        int first, last;
+        double scale;
+    } rows[] = {{"1cap0%d.png", 1, 8, 0.6},        {"2cloth0%d.png", 1, 8, 0.6}, {"3decoration0%d.png", 1, 8, 0.6},
+                {"4glass0%d.png", 1, 8, 0.6},      {"5shoes0%d.png", 1, 8, 0.5}, {"bath%d.png", 2, 3, 0.7},
+                {"cameraView_view0%d.png", 1, 5, 0.8}, {"toy%d.png", 1, 11, 0.6}, {"food%d-1.png", 1, 12, 0.8}};
+    for (const auto& r : rows)
+        for (int i = r.first; i <= r.last; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, r.pattern, i);
+            Picture p = load(name);
+            ASSERT_TRUE(p.ok) << name;
+            EXPECT_LE(674 + p.h() * r.scale / 2, 715) << name << " reaches over the heart bar";
+        }
+}
+
+// The skeleton kitties wear the chosen kitty's fur, the colour of its picture
+// on the selection: on the closing screen as in the activities.
+TEST(Assets, SkeletonKittiesHaveTheChosenKittysFur) {
+    const int saved = Level_Choose_Character;
+    for (int kitty : {1, 2}) {
+        Picture chosen = load("Character-" + std::to_string(kitty) + ".png");
+        ASSERT_TRUE(chosen.ok);
+        const uint32_t fur = chosen.img.pixel(180, 80);  // the top of the face
+        Level_Choose_Character = kitty;
+        for (KittyScene scene : {KittyScene::Ending, KittyScene::Bath}) {
+            std::string file = kittySkeletonFile(scene);
+            file = file.substr(0, file.size() - 5) + ".atlas";
+            std::istringstream atlas(readFile(assetDir() + "/" + file).value_or(""));
+            std::string line, page;
+            int x = -1, y = 0, w = 0, h = 0;
+            while (std::getline(atlas, line)) {
+                if (line.rfind("page: ", 0) == 0) page = line.substr(6);
+                if (line.rfind("head: ", 0) == 0) std::sscanf(line.c_str() + 6, "%d %d %d %d", &x, &y, &w, &h);
+            }
+            Picture parts = load(page);
+            ASSERT_TRUE(parts.ok && x >= 0) << file << ": no head on its page '" << page << "'";
+            const uint32_t head = parts.img.pixel(x + w / 2, y + h / 5);
+            for (int shift : {24, 16, 8})
+                EXPECT_NEAR(int(head >> shift & 0xFF), int(fur >> shift & 0xFF), 12)
+                    << "kitty " << kitty << ", " << file << ": head " << std::hex << head << ", chosen fur " << fur;
+        }
+    }
+    Level_Choose_Character = saved;
+}
+
 // Pictures of one series must be told apart: the backdrops, the foods.
 TEST(Assets, PicturesOfASeriesDiffer) {
     const std::vector<std::vector<std::string>> series = {
@@ -379,6 +437,181 @@ TEST(Assets, PicturesOfASeriesDiffer) {
                 ASSERT_TRUE(a.ok && b.ok) << names[i] << " " << names[j];
                 EXPECT_NE(a.img.rgba, b.img.rgba) << names[i] << " and " << names[j] << " look the same";
             }
+}
+
+// ===========================================================================
+// The art as the game shows it: the autoplay is run once and, at each of its
+// screenshots, what every visible picture looks like on screen is noted.
+
+// A picture's label fields in the manifest: its label and whether the label is
+// drawn mirrored.
+struct LabelRow {
+    std::string label;
+    bool mirrored = false;
+};
+std::map<std::string, LabelRow> manifestLabels() {
+    std::map<std::string, LabelRow> labels;
+    for (const Row& r : manifestRows()) {
+        if (r.f[0] != "png" || r.f.size() < 7) continue;
+        LabelRow& row = labels[r.f[1]];
+        row.label = r.f[6];
+        for (size_t i = 7; i < r.f.size(); ++i) row.mirrored = row.mirrored || r.f[i] == "mirror";
+    }
+    return labels;
+}
+
+bool shown(const eng::Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible() || n->getOpacity() == 0) return false;
+    return true;
+}
+
+// Mirrored on screen: the world transform turns left and right over, or the
+// sprite flips its picture (both at once cancel out).
+bool mirroredOnScreen(const eng::Node* n) {
+    const eng::AffineTransform t = n->nodeToWorldTransform();
+    bool mirrored = t.a * t.d - t.b * t.c < 0;
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(n)) mirrored = mirrored != sprite->isFlipX();
+    return mirrored;
+}
+
+void eachNode(eng::Node* n, const std::function<void(eng::Node*)>& visit) {
+    if (!n) return;
+    visit(n);
+    for (eng::Node* c : n->getChildren()) eachNode(c, visit);
+}
+
+// Alpha of the node's picture at a world point (0 outside it).
+int alphaAtWorld(const eng::Node* n, const Picture& p, eng::Vec2 world) {
+    const eng::Size size = n->getContentSize();
+    if (!p.ok || size.width <= 0 || size.height <= 0) return 0;
+    const eng::Vec2 local = n->worldToNodeTransform().apply(world);
+    double u = local.x / size.width * p.w(), v = local.y / size.height * p.h();
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(n); sprite && sprite->isFlipX()) u = p.w() - u;
+    if (u < 0 || v < 0 || u >= p.w() || v >= p.h()) return 0;
+    return p.alphaUp(u, v);
+}
+
+// What a child needs to see on the activities' overlay: the heart bar and the
+// activity icons. The heart icon sits over the bar's left end by design.
+const std::set<std::string> kNeededOnOverlay = {"progress-back.png", "heart.png",       "01cloth-view.png",
+                                                "02bath-view.png",   "03camera-view.png", "04play-view.png",
+                                                "05food-view.png"};
+const std::set<std::string> kHeartBar = {"progress-back.png", "heart.png"};
+
+struct Sightings {
+    bool ran = false;
+    std::string error;
+    // picture -> (mirrored on screen -> first screenshot seen so)
+    std::map<std::string, std::map<bool, std::string>> orientation;
+    // "screenshot: what hides what" for every needed picture that a picture
+    // drawn over it hides in part.
+    std::vector<std::string> hidden;
+};
+
+// Notes, at this moment, which needed overlay pictures are hidden in part by
+// a sibling drawn after them: their opaque points, every 4 points, that the
+// other picture covers with opaque pixels.
+void noteHidden(const host::HeadlessHost& host, const std::string& when, std::map<std::string, Picture>& pictures,
+                Sightings& out) {
+    eng::Node* overlay = host.findByClass("Thinking_Popup");
+    if (!overlay) return;
+    auto picture = [&](const std::string& name) -> const Picture& {
+        auto it = pictures.find(name);
+        if (it == pictures.end()) it = pictures.emplace(name, load(name)).first;
+        return it->second;
+    };
+    auto drawnAfter = [](const eng::Node* a, const eng::Node* b) {
+        return a->getZOrder() != b->getZOrder() ? a->getZOrder() > b->getZOrder() : a->arrivalOrder() > b->arrivalOrder();
+    };
+    const std::vector<eng::Node*>& nodes = overlay->getChildren();
+    for (const eng::Node* needed : nodes) {
+        const std::string name = host::pictureOf(needed);
+        if (!kNeededOnOverlay.count(name) || !shown(needed)) continue;
+        const eng::Rect box = overlay->nodeToWorldTransform().apply(needed->getBoundingBox());
+        for (const eng::Node* over : nodes) {
+            const std::string overName = host::pictureOf(over);
+            if (over == needed || overName.empty() || !shown(over) || !drawnAfter(over, needed)) continue;
+            if (kHeartBar.count(name) && kHeartBar.count(overName)) continue;
+            int covered = 0;
+            for (float y = box.origin.y + 2; y < box.origin.y + box.size.height; y += 4)
+                for (float x = box.origin.x + 2; x < box.origin.x + box.size.width; x += 4)
+                    covered += alphaAtWorld(needed, picture(name), {x, y}) > 128 &&
+                               alphaAtWorld(over, picture(overName), {x, y}) > 128;
+            if (covered > 0)
+                out.hidden.push_back(when + ": " + overName + " hides " + name + " (" + std::to_string(covered) +
+                                     " points)");
+        }
+    }
+}
+
+// The autoplay on the design surface, without drawing, watched at each
+// screenshot (run once for all the tests below).
+const Sightings& autoplaySightings() {
+    static Sightings seen;
+    if (seen.ran) return seen;
+    seen.ran = true;
+    host::Script script;
+    if (!host::parseScript(host::autoplayScript(), "autoplay", script, seen.error)) return seen;
+    host::HeadlessHost host;
+    host::BootOptions boot;
+    boot.draw = false;
+    host.boot(boot);
+    host::ScriptRunner runner(host, ::testing::TempDir());
+    std::map<std::string, Picture> pictures;
+    for (const host::ScriptCommand& c : script.commands) {
+        if (c.verb == "screenshot") {
+            eachNode(host.scene(), [&](eng::Node* n) {
+                const std::string name = host::pictureOf(n);
+                if (!name.empty() && shown(n)) seen.orientation[name].emplace(mirroredOnScreen(n), c.word);
+            });
+            noteHidden(host, c.word, pictures, seen);
+            continue;
+        }
+        if (c.verb == "dump") continue;
+        if (!runner.run(host::Script{"autoplay", {c}}, seen.error)) return seen;
+    }
+    return seen;
+}
+
+std::string lines(const std::vector<std::string>& all) {
+    std::string text;
+    for (const std::string& s : all) text += s + "\n";
+    return text;
+}
+
+// A label reads right as the game shows its picture: drawn mirrored exactly
+// when the picture is on screen mirrored (the mirror option), and never on a
+// picture the game shows both ways.
+TEST(AssetsAsShown, LabelsAreDrawnTheWayTheGameTurnsTheirPictures) {
+    const Sightings& seen = autoplaySightings();
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_FALSE(seen.orientation.empty());
+    const std::map<std::string, LabelRow> labels = manifestLabels();
+    std::vector<std::string> wrong;
+    int checked = 0;
+    for (const auto& [name, ways] : seen.orientation) {
+        auto row = labels.find(name);
+        if (row == labels.end() || row->second.label == "-") continue;
+        ++checked;
+        if (ways.size() > 1)
+            wrong.push_back(name + ": shown mirrored (" + ways.at(true) + ") and not (" + ways.at(false) + ")");
+        else if (ways.begin()->first != row->second.mirrored)
+            wrong.push_back(name + ": the game shows it " + (ways.begin()->first ? "mirrored" : "unmirrored") +
+                            " in " + ways.begin()->second + ", its label is drawn " +
+                            (row->second.mirrored ? "mirrored" : "unmirrored"));
+    }
+    EXPECT_GT(checked, 20) << "too few labelled pictures seen: the autoplay did not run through";
+    EXPECT_TRUE(wrong.empty()) << lines(wrong);
+}
+
+// The heart bar and the activity icons stay in sight: no picture drawn over
+// them on the overlay (the wish bubble, the wished item) hides any of them.
+TEST(AssetsAsShown, NothingHidesTheHeartBarOrTheActivityIcons) {
+    const Sightings& seen = autoplaySightings();
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_TRUE(seen.orientation.count("think.png")) << "no wish bubble seen: the check would prove nothing";
+    EXPECT_TRUE(seen.hidden.empty()) << lines(seen.hidden);
 }
 
 // ===========================================================================
@@ -460,6 +693,90 @@ protected:
 };
 
 const std::string kGood = "png\tgood.png\t8\t8\t#ff0000\trect\t-\n";
+
+// Every label stays on its shape: the build's pictures are made again here
+// without their labels, and each pixel the label changed must lie on the
+// shape (nearly opaque there). Pictures drawn from shapes added to nothing
+// ("none") place their labels freely.
+TEST_F(Assetgen, LabelsStayInsideTheirShapes) {
+    std::string stripped;
+    std::vector<std::string> labelled;
+    bool keepShapes = false;
+    for (const Row& r : manifestRows()) {
+        if (r.f[0] == "+" && keepShapes) {
+            stripped += r.f[0] + "\t" + r.f[1] + "\t" + r.f[2] + "\t" + r.f[3] + "\n";
+            continue;
+        }
+        // Labels on rectangles and gradients are on their shape wherever
+        // they are in the picture: those (the big backgrounds) are left out.
+        std::vector<std::string> f = r.f;
+        keepShapes = f[0] == "png" && f[6] != "-" &&
+                     !std::set<std::string>{"none", "hidden", "rect", "gradient"}.count(f[5]);
+        if (!keepShapes) continue;
+        labelled.push_back(f[1]);
+        f[6] = "-";
+        for (size_t i = 0; i < f.size(); ++i) stripped += (i ? "\t" : "") + f[i];
+        stripped += "\n";
+    }
+    ASSERT_GT(labelled.size(), 50u);
+    ToolRun result = run(stripped);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> wrong;
+    for (const std::string& name : labelled) {
+        Picture with = load(name);
+        eng::Image without;
+        ASSERT_TRUE(with.ok && eng::decodePng(bytes(name), without)) << name;
+        ASSERT_EQ(with.img.rgba.size(), without.rgba.size()) << name;
+        int changed = 0, outside = 0;
+        for (size_t i = 0; i < without.rgba.size(); i += 4) {
+            if (std::equal(&with.img.rgba[i], &with.img.rgba[i] + 4, &without.rgba[i])) continue;
+            ++changed;
+            outside += without.rgba[i + 3] < 200;  // translucent shapes are ee or e6
+        }
+        if (outside > 0)
+            wrong.push_back(name + ": " + std::to_string(outside) + " of the label's " + std::to_string(changed) +
+                            " pixels off the shape");
+        // Kept in by shrinking, not by leaving it off: pictures of 60 and more
+        // have room for the smallest label.
+        if (changed == 0 && std::min(with.w(), with.h()) >= 60) wrong.push_back(name + ": the label is left off");
+    }
+    EXPECT_TRUE(wrong.empty()) << lines(wrong);
+}
+
+// A label drawn for a mirrored picture, mirrored back as the game shows it,
+// is the label drawn plainly, in the same place: on a shape and on nothing,
+// centred and placed off the middle.
+TEST_F(Assetgen, AMirroredLabelReadsRightWhenMirroredBack) {
+    const struct {
+        const char* shape;
+        const char* options;
+    } rows[] = {{"none", "\tlabelat=26,14"}, {"rounded", ""}, {"ellipse", "\tborder=0"}};
+    for (const auto& r : rows) {
+        const std::string line = std::string("\t90\t40\t#3060c0\t") + r.shape + "\tRb 2" + r.options;
+        ToolRun result = run("png\tplain.png" + line + "\npng\tturned.png" + line + "\tmirror\n");
+        ASSERT_EQ(result.status, 0) << result.err;
+        eng::Image plain, turned;
+        ASSERT_TRUE(eng::decodePng(bytes("plain.png"), plain) && eng::decodePng(bytes("turned.png"), turned));
+        ASSERT_NE(plain.rgba, turned.rgba) << r.shape << ": the mirrored label is not mirrored";
+        // The label's pixels: where it changed the picture without it.
+        ASSERT_EQ(run("png\tbare.png" + std::string("\t90\t40\t#3060c0\t") + r.shape + "\t-" + r.options + "\n").status, 0);
+        eng::Image bare;
+        ASSERT_TRUE(eng::decodePng(bytes("bare.png"), bare));
+        int left = plain.width, right = -1;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x)
+                if (plain.pixel(x, y) != bare.pixel(x, y)) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_LT(left, right) << r.shape << ": no label drawn";
+        int differing = 0;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = left; x <= right; ++x) {
+                const int back = left + right - x;  // where the game shows this pixel of the turned picture
+                const bool label = plain.pixel(x, y) != bare.pixel(x, y) || turned.pixel(back, y) != bare.pixel(back, y);
+                differing += label && turned.pixel(back, y) != plain.pixel(x, y);
+            }
+        EXPECT_EQ(differing, 0) << r.shape << ": mirrored back, the label differs in " << differing << " pixels";
+    }
+}
 
 // A bad line is reported with its line number and exit status 1, and nothing
 // at all is made.

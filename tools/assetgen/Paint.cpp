@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <sstream>
+#include <vector>
 
 #include "render/BitmapFont.h"
 
@@ -198,6 +200,18 @@ uint32_t packed(Colour c, uint8_t alpha) {
     return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | alpha;
 }
 
+// Corner radius (rounded) or outline thickness (ring, frame) in box units.
+void outlineOf(const std::string& kind, const Box& box, int lineWidth, float& lineU, float& lineV) {
+    if (kind == "rounded") {  // corner radius: a fifth of the shorter side
+        const float r = std::max(1.f, std::min(box.w, box.h) / 5.f);
+        lineU = r / box.w;
+        lineV = r / box.h;
+    } else {
+        lineU = std::min(0.5f, float(lineWidth) / box.w);
+        lineV = std::min(0.5f, float(lineWidth) / box.h);
+    }
+}
+
 }  // namespace
 
 bool isKnownShape(const std::string& kind) {
@@ -232,14 +246,7 @@ void paintShape(eng::Image& img, const std::string& kind, const Box& box, Colour
                 int lineWidth, Colour to) {
     if (box.w <= 0 || box.h <= 0) return;
     float lineU = 0, lineV = 0;
-    if (kind == "rounded") {  // corner radius: a fifth of the shorter side
-        const float r = std::max(1.f, std::min(box.w, box.h) / 5.f);
-        lineU = r / box.w;
-        lineV = r / box.h;
-    } else {
-        lineU = std::min(0.5f, float(lineWidth) / box.w);
-        lineV = std::min(0.5f, float(lineWidth) / box.h);
-    }
+    outlineOf(kind, box, lineWidth, lineU, lineV);
     const ShapeTest test = makeTest(kind, lineU, lineV);
     if (test.kind == ShapeTest::Nothing) return;
     const bool gradient = kind == "gradient";
@@ -269,29 +276,84 @@ void paintShapeWithRim(eng::Image& img, const std::string& kind, const Box& box,
     paintShape(img, kind, inner, colour, outline ? std::max(1, line - 2 * border) : line, to);
 }
 
+bool rectInsideShape(const std::string& kind, const Box& shape, const Box& rect) {
+    if (shape.w <= 0 || shape.h <= 0 || rect.w <= 0 || rect.h <= 0) return false;
+    if (rect.x < shape.x || rect.y < shape.y || rect.x + rect.w > shape.x + shape.w ||
+        rect.y + rect.h > shape.y + shape.h)
+        return false;
+    float lineU = 0, lineV = 0;
+    outlineOf(kind, shape, std::max(2, std::min(shape.w, shape.h) / 12), lineU, lineV);
+    const ShapeTest t = makeTest(kind, lineU, lineV);
+    if (t.kind == ShapeTest::Nothing) return false;
+    auto in = [&](float x, float y) { return inside(t, (x - shape.x) / shape.w, (y - shape.y) / shape.h); };
+    // The rectangle's edge pixel by pixel, and its inside every two pixels
+    // (a ring's or frame's hole, a star's notches).
+    for (int x = rect.x; x < rect.x + rect.w; ++x)
+        if (!in(x + 0.5f, rect.y + 0.5f) || !in(x + 0.5f, rect.y + rect.h - 0.5f)) return false;
+    for (int y = rect.y; y < rect.y + rect.h; ++y)
+        if (!in(rect.x + 0.5f, y + 0.5f) || !in(rect.x + rect.w - 0.5f, y + 0.5f)) return false;
+    for (int y = rect.y + 1; y < rect.y + rect.h; y += 2)
+        for (int x = rect.x + 1; x < rect.x + rect.w; x += 2)
+            if (!in(x + 0.5f, y + 0.5f)) return false;
+    return true;
+}
+
+namespace {
+
+// The text laid out at one scale: lines broken at blanks to at most maxWidth
+// pixels (or one word a line), and the size of its sheet with the outline.
+struct LabelLayout {
+    std::vector<std::string> lines;
+    int w = 0, h = 0;  // sheet size, outline included
+};
+
+LabelLayout layoutLabel(const std::string& text, int scale, int maxWidth, bool wordPerLine) {
+    LabelLayout l;
+    std::istringstream in(wordPerLine ? text : wrapWords(text, scale, maxWidth - 2));
+    std::string line, word;
+    if (wordPerLine) {
+        while (in >> word) l.lines.push_back(word);
+    } else {
+        while (std::getline(in, line)) l.lines.push_back(line);
+    }
+    for (const std::string& s : l.lines) l.w = std::max(l.w, eng::textWidth(s, scale));
+    l.w += 2;
+    l.h = l.lines.empty() ? 0 : eng::textHeight(std::string(l.lines.size() - 1, '\n') + "x", scale) + 2;
+    return l;
+}
+
+}  // namespace
+
 bool paintLabel(eng::Image& img, const std::string& text, int cx, int cy, int maxWidth,
-                int maxHeight, int maxScale, Colour ink, bool mirrored) {
+                int maxHeight, int maxScale, Colour ink, bool mirrored, const LabelFits& fits) {
     if (text.empty()) return true;
     for (int scale = std::max(1, maxScale); scale >= 1; --scale) {
-        const std::string layout = wrapWords(text, scale, maxWidth - 2);
-        const int w = eng::textWidth(layout, scale), h = eng::textHeight(layout, scale);
-        if (w + 2 > maxWidth || h + 2 > maxHeight) continue;
-        // Drawn on its own transparent sheet first, so that it can be flipped.
-        eng::Image sheet = blankImage(w + 2, h + 2);
-        const uint32_t halo = packed(contrastingInk(ink), 200);
-        for (int dy = 0; dy <= 2; ++dy)
-            for (int dx = 0; dx <= 2; ++dx)
-                if (dx != 1 || dy != 1) eng::drawText(sheet, dx, dy, layout, halo, scale);
-        eng::drawText(sheet, 1, 1, layout, packed(ink, ink.a), scale);
-        const int left = cx - sheet.width / 2, top = cy - sheet.height / 2;
-        for (int y = 0; y < sheet.height; ++y) {
-            for (int x = 0; x < sheet.width; ++x) {
-                const int sx = mirrored ? sheet.width - 1 - x : x;
-                const uint8_t* s = &sheet.rgba[(static_cast<size_t>(y) * sheet.width + sx) * 4];
-                if (s[3] != 0) blend(img, left + x, top + y, {s[0], s[1], s[2], 255}, s[3] / 255.f);
+        for (bool wordPerLine : {false, true}) {
+            const LabelLayout l = layoutLabel(text, scale, maxWidth, wordPerLine);
+            if (l.lines.empty() || l.w > maxWidth || l.h > maxHeight) continue;
+            const Box at{cx - l.w / 2, cy - l.h / 2, l.w, l.h};
+            if (fits && !fits(at)) continue;
+            // Drawn on its own transparent sheet first, each line centred, so
+            // that it can be flipped in place.
+            eng::Image sheet = blankImage(l.w, l.h);
+            const uint32_t halo = packed(contrastingInk(ink), 200);
+            for (size_t i = 0; i < l.lines.size(); ++i) {
+                const int x = (l.w - 2 - eng::textWidth(l.lines[i], scale)) / 2;
+                const int y = int(i) * eng::kLineAdvance * scale;
+                for (int dy = 0; dy <= 2; ++dy)
+                    for (int dx = 0; dx <= 2; ++dx)
+                        if (dx != 1 || dy != 1) eng::drawText(sheet, x + dx, y + dy, l.lines[i], halo, scale);
+                eng::drawText(sheet, x + 1, y + 1, l.lines[i], packed(ink, ink.a), scale);
             }
+            for (int y = 0; y < sheet.height; ++y) {
+                for (int x = 0; x < sheet.width; ++x) {
+                    const int sx = mirrored ? sheet.width - 1 - x : x;
+                    const uint8_t* s = &sheet.rgba[(static_cast<size_t>(y) * sheet.width + sx) * 4];
+                    if (s[3] != 0) blend(img, at.x + x, at.y + y, {s[0], s[1], s[2], 255}, s[3] / 255.f);
+                }
+            }
+            return true;
         }
-        return true;
     }
     return false;
 }

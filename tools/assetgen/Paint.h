@@ -1,6 +1,7 @@
 // Painting simple shapes and labels into an RGBA picture, with soft edges.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Manifest.h"
@@ -28,14 +29,22 @@ void paintShape(eng::Image& img, const std::string& kind, const Box& box, Colour
 void paintShapeWithRim(eng::Image& img, const std::string& kind, const Box& box, Colour colour,
                        int border, Colour to);
 
+// Whether a label's box (pixels, top-left corner and size) may go there.
+using LabelFits = std::function<bool(const Box&)>;
+
 // Writes text centred on (cx, cy) as large as fits in maxWidth x maxHeight
-// (at most maxScale times the font's own size),
-// wrapping at blanks when that lets it be larger, with a one-pixel outline in
-// the opposite shade so it reads on any colour. mirrored draws it flipped left
-// to right (for pictures the game shows mirrored). False if even the smallest
-// size does not fit (then nothing is drawn).
+// (at most maxScale times the font's own size) and where `fits` allows (when
+// given), wrapping at blanks when that lets it be larger, each line centred,
+// with a one-pixel outline in the opposite shade so it reads on any colour.
+// mirrored draws it flipped left to right in the same place (for pictures the
+// game shows mirrored). False if even the smallest size does not fit (then
+// nothing is drawn).
 bool paintLabel(eng::Image& img, const std::string& text, int cx, int cy, int maxWidth,
-                int maxHeight, int maxScale, Colour ink, bool mirrored);
+                int maxHeight, int maxScale, Colour ink, bool mirrored, const LabelFits& fits = {});
+
+// True when every pixel of rect lies inside the shape painted into `shape`
+// (rounded corners, a ring's hole and a star's notches count as outside).
+bool rectInsideShape(const std::string& kind, const Box& shape, const Box& rect);
 
 // Black or white, whichever reads better on the colour.
 Colour contrastingInk(Colour background);

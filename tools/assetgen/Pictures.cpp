@@ -43,7 +43,15 @@ void paintLabelFor(eng::Image& img, const PictureSpec& want) {
     // visible. A label that does not fit even at the smallest size is left
     // off: tiny pictures (drops, eyeballs) are told apart by colour and place.
     const int maxScale = want.labelSize > 0 ? want.labelSize : std::clamp(std::min(want.width, want.height) / 36, 1, 4);
-    paintLabel(img, want.label, cx, cy, maxW * 9 / 10, maxH, maxScale, ink, want.mirrorLabel);
+    // On a shape the label must stay on it (stars and hearts leave little
+    // room, a label placed near an edge less); on "none" it only stays on
+    // the picture.
+    const Box picture{0, 0, want.width, want.height};
+    auto fits = [&](const Box& at) {
+        if (m.kind == "none") return rectInsideShape("rect", picture, at);
+        return rectInsideShape(m.kind, m.box, at);
+    };
+    paintLabel(img, want.label, cx, cy, maxW * 9 / 10, maxH, maxScale, ink, want.mirrorLabel, fits);
 }
 
 }  // namespace

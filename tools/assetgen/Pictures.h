@@ -8,7 +8,7 @@ namespace assetgen {
 
 // Bump when the drawing (or the label font) changes, so that pictures made
 // by an older generator are made again.
-constexpr int kPictureVersion = 2;
+constexpr int kPictureVersion = 3;
 
 eng::Image renderPicture(const PictureSpec& want);
 

@@ -2,10 +2,11 @@
 // on a few bones, with the animations the game asks for.
 //
 // Skeleton space has its origin between the kitty's feet, y up. A kitty is
-// about 435 x 580 points at data scale 1 (the closing-screen kitties are
-// drawn 2.45 times larger, since that screen shows them shrunk and from the
-// waist up). All placement numbers below are for the small kitty and are
-// multiplied by the kitty's size factor.
+// about 435 x 580 points at data scale 1. The closing-screen kitties stand
+// lifted above their origin (that screen places it below its bottom edge)
+// with a big head, so that the whole kitty shows and its mouth meets the
+// kiss. All placement numbers below are for the small kitty and are
+// multiplied by the kitty's size factor (the head's parts by the head's).
 #include "kitty_skeleton.h"
 
 #include <algorithm>
@@ -31,10 +32,12 @@ struct Palette {
     Rgb fur, outline, belly, innerEar, nose, eye, mouth, tongue;
 };
 
-constexpr Palette kOrange{{240, 150, 60}, {140, 72, 28}, {255, 226, 180}, {248, 166, 178},
+// Kitty 1 is the orange kitty of the selection and the dress-up (#f2ab6d).
+constexpr Palette kOrange{{242, 171, 109}, {140, 72, 28}, {255, 226, 180}, {248, 166, 178},
                           {230, 100, 120}, {45, 32, 30}, {120, 30, 40}, {240, 120, 140}};
-constexpr Palette kGreyWhite{{178, 182, 194}, {88, 92, 106}, {250, 250, 252}, {246, 176, 190},
-                             {226, 112, 140}, {38, 44, 60}, {110, 32, 48}, {240, 128, 150}};
+// Kitty 2 is the purple kitty of the selection and the dress-up (#a56df2).
+constexpr Palette kPurple{{165, 109, 242}, {92, 52, 150}, {236, 224, 255}, {210, 178, 255},
+                          {226, 112, 140}, {38, 30, 60}, {110, 32, 48}, {240, 128, 150}};
 
 // --- painting ------------------------------------------------------------------
 // Shapes are tests "is this point inside", in the part's own unscaled units
@@ -110,6 +113,7 @@ struct Part {
     const char* name;
     float w, h;  // unscaled size
     void (*paint)(PartCanvas&, const Palette&);
+    bool onHead;  // sized with the head
 };
 
 // Points along a cubic curve.
@@ -187,11 +191,11 @@ void paintPaw(PartCanvas& c, const Palette& p) {
 }
 
 const std::vector<Part> kParts{
-    {"tail", 80, 160, paintTail},          {"body", 200, 240, paintBody},
-    {"head", 190, 160, paintHead},         {"ear", 64, 76, paintEar},
-    {"eye", 34, 42, paintEyeOpen},         {"eye_closed", 34, 42, paintEyeClosed},
-    {"mouth", 44, 30, paintMouth},         {"mouth_open", 44, 30, paintMouthOpen},
-    {"paw", 40, 104, paintPaw},
+    {"tail", 80, 160, paintTail, false},          {"body", 200, 240, paintBody, false},
+    {"head", 190, 160, paintHead, true},          {"ear", 64, 76, paintEar, true},
+    {"eye", 34, 42, paintEyeOpen, true},          {"eye_closed", 34, 42, paintEyeClosed, true},
+    {"mouth", 44, 30, paintMouth, true},          {"mouth_open", 44, 30, paintMouthOpen, true},
+    {"paw", 40, 104, paintPaw, false},
 };
 
 struct Placed {
@@ -200,12 +204,13 @@ struct Placed {
 };
 
 // Shelf packing, left to right, rows top to bottom.
-std::vector<Placed> packParts(float scale, int pageWidth, int& pageHeight, bool withPaw) {
+std::vector<Placed> packParts(float scale, float headScale, int pageWidth, int& pageHeight, bool withPaw) {
     std::vector<Placed> placed;
     int x = 2, y = 2, rowH = 0;
     for (const Part& part : kParts) {
         if (!withPaw && std::string(part.name) == "paw") continue;
-        int w = int(std::ceil(part.w * scale)), h = int(std::ceil(part.h * scale));
+        const float s = part.onHead ? headScale : scale;
+        int w = int(std::ceil(part.w * s)), h = int(std::ceil(part.h * s));
         if (x + w + 2 > pageWidth) { x = 2; y += rowH + 2; rowH = 0; }
         placed.push_back({part.name, x, y, w, h});
         x += w + 2;
@@ -222,6 +227,8 @@ struct Kitty {
     Palette palette;
     float size;     // 1 for the small kitty
     bool screen;    // closing-screen kitty: has the kissing paw and its animations
+    float headSize; // the head and its parts (= size but for the closing kitties' big heads)
+    float lift;     // the feet stand this high above the skeleton's origin (data points)
 };
 
 // Numbers as the file shows them: 0.12, not 0.11999999731779099.
@@ -424,30 +431,31 @@ Json region(const char* r, float x, float y, float w, float h, float u, float ro
 }
 
 Json skeletonJson(const Kitty& k) {
-    float u = k.size;
+    const float u = k.size, uh = k.headSize;
     Json bone = Json::array();
-    auto addBone = [&](const char* name, const char* parent, float x, float y, float rot, float len) {
+    auto addBone = [&](const char* name, const char* parent, float x, float y, float rot, float len,
+                       float unit) {
         Json b{{"name", name}};
         if (parent) b["parent"] = parent;
-        b["x"] = tidy(x * u);
-        b["y"] = tidy(y * u);
+        b["x"] = tidy(x * unit);
+        b["y"] = tidy(y * unit);
         b["rotation"] = rot;
         b["scaleX"] = 1;
         b["scaleY"] = 1;
-        b["length"] = tidy(len * u);
+        b["length"] = tidy(len * unit);
         bone.push_back(b);
     };
-    addBone("root", nullptr, 0, 0, 0, 0);
-    addBone("hip", "root", 0, 0, 0, 215);
-    addBone("tail", "hip", 70, 60, 0, 150);
+    addBone("root", nullptr, 0, 0, 0, 0, u);
+    addBone("hip", "root", 0, k.lift / u, 0, 215, u);
+    addBone("tail", "hip", 70, 60, 0, 150, u);
     // The scene kitties sit with the head turned a little to the right: the
     // bath's dirt spots and the feeding scene's mouth area lie right of the
     // feet. The closing-screen kitties look straight at the player.
     const float headX = k.screen ? 0 : 35;
-    addBone("head", "hip", headX, 215, 0, 150);
-    addBone("ear_l", "head", -52, 118, 18, 70);
-    addBone("ear_r", "head", 52, 118, -18, 70);
-    if (k.screen) addBone("arm", "hip", 52, 175, 0, 90);
+    addBone("head", "hip", headX, 215, 0, 150, u);
+    addBone("ear_l", "head", -52, 118, 18, 70, uh);
+    addBone("ear_r", "head", 52, 118, -18, 70, uh);
+    if (k.screen) addBone("arm", "hip", 52, 175, 0, 90, u);
 
     Json slots = Json::array();
     auto addSlot = [&](const char* name, const char* b, const char* att) {
@@ -466,20 +474,20 @@ Json skeletonJson(const Kitty& k) {
     Json skin = Json::object();
     skin["tail"]["tail"] = region(nullptr, 24, 66, 80, 160, u);  // base on the bone
     skin["body"]["body"] = region(nullptr, 0, 120, 200, 240, u);
-    skin["ear_l"]["ear"] = region(nullptr, 0, 30, 64, 76, u);
-    skin["ear_r"]["ear"] = region(nullptr, 0, 30, 64, 76, u);
-    skin["head"]["head"] = region(nullptr, 0, 75, 190, 160, u);
+    skin["ear_l"]["ear"] = region(nullptr, 0, 30, 64, 76, uh);
+    skin["ear_r"]["ear"] = region(nullptr, 0, 30, 64, 76, uh);
+    skin["head"]["head"] = region(nullptr, 0, 75, 190, 160, uh);
     for (const char* eye : {"eye_l", "eye_r"}) {
         float x = std::string(eye) == "eye_l" ? -36 : 36;
-        skin[eye]["eye"] = region(nullptr, x, 85, 34, 42, u);
-        skin[eye]["eye_closed"] = region(nullptr, x, 85, 34, 42, u);
+        skin[eye]["eye"] = region(nullptr, x, 85, 34, 42, uh);
+        skin[eye]["eye_closed"] = region(nullptr, x, 85, 34, 42, uh);
     }
     const float mouthX = k.screen ? 0 : 20;
-    skin["mouth"]["mouth"] = region(nullptr, mouthX, 38, 44, 30, u);
-    skin["mouth"]["mouth_open"] = region(nullptr, mouthX, 38, 44, 30, u);
+    skin["mouth"]["mouth"] = region(nullptr, mouthX, 38, 44, 30, uh);
+    skin["mouth"]["mouth_open"] = region(nullptr, mouthX, 38, 44, 30, uh);
     if (k.screen) skin["paw"]["paw"] = region(nullptr, 0, -38, 40, 104, u);
 
-    return {{"skeleton", {{"width", tidy(300 * u)}, {"height", tidy(400 * u)}}},
+    return {{"skeleton", {{"width", tidy(std::max(300 * u, 200 * uh))}, {"height", tidy(k.lift + 215 * u + 190 * uh)}}},
             {"bones", bone},
             {"slots", slots},
             {"skins", {{"default", skin}}},
@@ -511,9 +519,9 @@ bool writeText(const std::filesystem::path& path, const std::string& text, std::
 }
 
 bool writeKitty(const std::filesystem::path& dir, const Kitty& k, std::string& error) {
-    const int pageWidth = int(std::ceil(450 * k.size));
+    const int pageWidth = int(std::ceil(450 * std::max(k.size, k.headSize)));
     int pageHeight = 0;
-    std::vector<Placed> placed = packParts(k.size, pageWidth, pageHeight, k.screen);
+    std::vector<Placed> placed = packParts(k.size, k.headSize, pageWidth, pageHeight, k.screen);
 
     eng::Image page;
     page.width = pageWidth;
@@ -523,7 +531,7 @@ bool writeKitty(const std::filesystem::path& dir, const Kitty& k, std::string& e
     for (const Placed& pl : placed) {
         const Part& part = *std::find_if(kParts.begin(), kParts.end(),
                                          [&](const Part& p) { return pl.name == p.name; });
-        PartCanvas canvas{page, pl.x, pl.y, pl.w, pl.h, k.size};
+        PartCanvas canvas{page, pl.x, pl.y, pl.w, pl.h, part.onHead ? k.headSize : k.size};
         part.paint(canvas, k.palette);
         atlas += pl.name + ": " + std::to_string(pl.x) + " " + std::to_string(pl.y) + " " +
                  std::to_string(pl.w) + " " + std::to_string(pl.h) + "\n";
@@ -547,11 +555,15 @@ bool writeKittySkeletons(const std::string& outDir, std::string& error) {
         error = "cannot create " + dir.string() + ": " + ec.message();
         return false;
     }
+    // The closing screen stands its kitty at (509 or 607, -180) and shows it
+    // at 0.6 of its data scale, with the kiss at about 190 points up: the feet
+    // are lifted 310 data points (6 points above the screen's bottom edge),
+    // and a big head (2.37) puts the mouth at the kiss, 615 data points up.
     const Kitty kitties[] = {
-        {"Cat_1", kOrange, 1.45f, false},
-        {"Cat_11", kGreyWhite, 1.45f, false},
-        {"cat1_screen", kOrange, 2.45f, true},
-        {"cat2_screen", kGreyWhite, 2.45f, true},
+        {"Cat_1", kOrange, 1.45f, false, 1.45f, 0},
+        {"Cat_11", kPurple, 1.45f, false, 1.45f, 0},
+        {"cat1_screen", kOrange, 1.0f, true, 2.37f, 310},
+        {"cat2_screen", kPurple, 1.0f, true, 2.37f, 310},
     };
     for (const Kitty& k : kitties)
         if (!writeKitty(dir, k, error)) return false;
