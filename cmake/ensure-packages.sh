@@ -13,6 +13,16 @@ wb_required_packages+=" xvfb xauth"  # the window's tests run it on a virtual X 
 wb_optional_packages="espeak-ng lame"
 # The web build and its test in a real browser (skipped without them).
 wb_optional_packages+=" emscripten chromium"
+# The browser test's npm ci (Debian's nodejs comes without npm; nodesource's brings its own).
+command -v npm >/dev/null 2>&1 || wb_optional_packages+=" npm"
+# On CI (CI=true) the web build and the browser test run rather than skip: there they are required.
+if [[ ${CI:-} == true ]]; then
+    for wb_web_pkg in emscripten chromium npm; do
+        [[ " $wb_optional_packages " == *" $wb_web_pkg "* ]] || continue
+        wb_optional_packages=$(echo " $wb_optional_packages " | sed "s/ $wb_web_pkg / /; s/^ *//; s/ *$//")
+        wb_required_packages+=" $wb_web_pkg"
+    done
+fi
 
 wb_missing() {
     local pkg missing=""

@@ -32,8 +32,7 @@ std::string makeTempDir(const std::string& prefix) {
 eng::Application* makeAppDelegate() { return new AppDelegate; }
 
 void bootGame(const GameOptions& options, eng::Renderer* renderer, std::unique_ptr<eng::AudioBackend> audio,
-              const std::function<eng::Application*()>& makeApp,
-              const std::function<void()>& beforeLaunch) {
+              const std::function<eng::Application*()>& makeApp) {
     eng::Director::getInstance()->setRenderer(nullptr);
     eng::resetEngineForTests();
     eng::events::clear();
@@ -47,7 +46,6 @@ void bootGame(const GameOptions& options, eng::Renderer* renderer, std::unique_p
     eng::AudioEngine::instance().setBackend(audio ? std::move(audio) : eng::makeRecordingAudioBackend());
     eng::Director::getInstance()->setRenderer(renderer);
 
-    if (beforeLaunch) beforeLaunch();
     if (makeApp) eng::hostSurfaceCreated(options.surfaceWidth, options.surfaceHeight, makeApp);
     else eng::hostSurfaceCreated(options.surfaceWidth, options.surfaceHeight, makeAppDelegate);
 }

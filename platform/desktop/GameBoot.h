@@ -19,12 +19,9 @@ namespace host {
 // chosen (created when missing). A null RENDERER draws nothing; a null AUDIO
 // is the recording backend; an empty MAKEAPP launches the game's delegate.
 // The caller keeps the renderer alive until the next boot or shutdownGame().
-// BEFORE_LAUNCH, when given, runs once the engine and the game's globals are
-// back to their launch values and the folders are set, just before the launch.
 void bootGame(const GameOptions& options, eng::Renderer* renderer,
               std::unique_ptr<eng::AudioBackend> audio = nullptr,
-              const std::function<eng::Application*()>& makeApp = {},
-              const std::function<void()>& beforeLaunch = {});
+              const std::function<eng::Application*()>& makeApp = {});
 
 // The host announces the drawing surface again (the GL context was lost and
 // made again): the renderer forgets its textures, the engine reloads them.

@@ -178,35 +178,9 @@ void HeadlessHost::surfaceLost() {
     recreateSurface(impl_->opts.surfaceWidth, impl_->opts.surfaceHeight);
 }
 
-namespace {
-struct HostCallbackRow {
-    const char* name;
-    void (*call)();
-};
-// What the host may call back into the game, by the bridge's method names.
-constexpr HostCallbackRow kHostCallbacks[] = {
-    {"isAdColonyAdAvailable", hostIsAdColonyAdAvailable},
-    {"AdColonyVideoShown", hostAdColonyVideoShown},
-    {"saveShareCallback", hostSaveShareCallback},
-    {"ScaleMyView", hostScaleMyView},
-};
-}  // namespace
+bool isHostCallbackName(const std::string& name) { return isHostCallback(name); }
 
-bool isHostCallbackName(const std::string& name) {
-    for (const auto& row : kHostCallbacks)
-        if (name == row.name) return true;
-    return false;
-}
-
-bool HeadlessHost::hostCallback(const std::string& name) {
-    for (const auto& row : kHostCallbacks) {
-        if (name == row.name) {
-            row.call();
-            return true;
-        }
-    }
-    return false;
-}
+bool HeadlessHost::hostCallback(const std::string& name) { return runHostCallback(name); }
 
 const std::string& HeadlessHost::surfaceError() const { return impl_->surfaceError; }
 

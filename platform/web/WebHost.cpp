@@ -20,6 +20,7 @@
 #include <string>
 
 #include "GameBoot.h"
+#include "HostCallbacks.h"
 #include "StateDump.h"
 #include "WebAudioBackend.h"
 #include "WebGLSurface.h"
@@ -188,6 +189,12 @@ EMSCRIPTEN_KEEPALIVE const char* wb_test_dump() {
     return gHost->lastDump.c_str();
 }
 
+// The host calls back into the game by the bridge's method name, as the
+// Android host and the headless driver's `host NAME` do (1 when known).
+EMSCRIPTEN_KEEPALIVE int wb_test_host_callback(const char* name) {
+    return gHost && name && runHostCallback(name) ? 1 : 0;
+}
+
 // Engine point to canvas pixel (drawing-buffer pixels, origin top left).
 EMSCRIPTEN_KEEPALIVE double wb_engine_to_view_x(double x, double y) {
     return eng::GLView::sharedOpenGLView()->engineToView({float(x), float(y)}).x;
@@ -217,9 +224,8 @@ int main(int argc, char** argv) {
     options.seed = o.seed;
     options.assets = kAssetDir;
     options.writable = kWritableDir;
-    host::bootGame(options, gHost->surface.renderer(), web::makeWebAudioBackend(), {},
-                   [] { gHost->saving->restoreBeforeLaunch(); });
-    gHost->saving->applyAfterLaunch();
+    gHost->saving->markLoaded();
+    host::bootGame(options, gHost->surface.renderer(), web::makeWebAudioBackend());
 
     gHost->input.attach(kCanvas, o.test);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);

@@ -6,39 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "GameGlobals.h"
-#include "engine/engine.h"
-
 extern "C" void wb_storage_sync();  // web_host.js
 
 namespace web {
 
-namespace {
-constexpr const char* kSoundKey = "sound_flag";
-}
-
-void WebSaving::restoreBeforeLaunch() {
-    const int saved = eng::UserDefault::instance().getIntegerForKey(kSoundKey, 1);
-    sound_flag = saved == 0 ? 0 : 1;
-    lastSoundFlag_ = sound_flag;
-    lastSignature_ = folderSignature();
-}
-
-void WebSaving::applyAfterLaunch() {
-    if (sound_flag != 0) return;
-    // What switching the sound off does (the title screen's and the settings panel's switch).
-    eng::AudioEngine& audio = eng::AudioEngine::instance();
-    audio.setBackgroundMusicVolume(0);
-    audio.setEffectsVolume(0);
-}
+void WebSaving::markLoaded() { lastSignature_ = folderSignature(); }
 
 void WebSaving::afterFrame() {
-    if (sound_flag != lastSoundFlag_) {
-        lastSoundFlag_ = sound_flag;
-        eng::UserDefault& store = eng::UserDefault::instance();
-        store.setIntegerForKey(kSoundKey, sound_flag);
-        store.flush();
-    }
     std::string signature = folderSignature();
     if (signature != lastSignature_) {
         lastSignature_ = std::move(signature);

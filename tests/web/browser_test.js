@@ -359,8 +359,41 @@ check('share offers Image_Save.png as a download; host calls are logged', async 
   await page.close();
 });
 
-check('sound switched off in the settings panel stays off after a reload', async (ctx) => {
+// The records IDBFS keeps for the writable folder: what a reload reads back.
+const savedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('/save');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result;
+    const files = {};
+    const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+    cursor.onerror = () => reject(cursor.error);
+    cursor.onsuccess = () => {
+      const c = cursor.result;
+      if (!c) { db.close(); resolve(files); return; }
+      if (c.value.contents) files[c.key] = new TextDecoder().decode(c.value.contents);
+      c.continue();
+    };
+  };
+}));
+const savedState = (page) => page.evaluate(() => wbTest.storage());
+
+check('the settings survive a reload, written whole; the sound switch lives for one session', async (ctx) => {
   const page = await openGame(ctx.context, ctx.base);
+  await step(page, 150);
+  expectEqual(await page.evaluate(() => [wbTest.host('isAdColonyAdAvailable'), wbTest.host('noSuchCall')]),
+              [1, 0], 'host callbacks run by name');
+  await step(page, 1);  // the frame after the store's flush copies the folder
+  await page.waitForFunction(() => { const s = wbTest.storage(); return !s.busy && s.saved > 0; });
+  expectEqual((await savedState(page)).failed, 0, 'failed saves');
+  // What a reload reads back: the store as the game flushed it, and no half-written copy.
+  let files = await savedFiles(page);
+  expectEqual(Object.keys(files).filter((f) => f.startsWith('/save/UserDefault')), ['/save/UserDefault.xml'],
+              'the saved store');
+  expect(/key="isAdColonyAdAvailable"/.test(files['/save/UserDefault.xml']),
+         `the flag is not in the saved store:\n${files['/save/UserDefault.xml']}`);
+
+  // The sound switched off in the settings panel, then the page reloaded.
   await replay(page, kJourney.filter(([cmd]) => cmd !== 'shot'), async () => {});
   await step(page, 180);  // the bath's touch comes on
   await tapPicture(page, 'Setting_setting.png');
@@ -368,17 +401,23 @@ check('sound switched off in the settings panel stays off after a reload', async
   await tapPicture(page, 'Setting_sound-on.png');
   await step(page, 2);
   expectEqual((await dumpOf(page)).globals.sound_flag, 0, 'sound after the switch');
-  await page.waitForFunction(() => { const s = wbTest.storage(); return !s.busy && s.saved > 0; });
+  await page.waitForFunction(() => !wbTest.storage().busy);
+  files = await savedFiles(page);
+  expect(!/sound_flag/.test(files['/save/UserDefault.xml']), 'the sound switch was saved');
   await page.reload();
   await page.waitForFunction(() => window.wbTest && Module.wbBooted, null, { timeout: 60000 });
   await step(page, 150);
   const dump = await dumpOf(page);
-  expectEqual([dump.globals.sound_flag, dump.audio.musicVolume, dump.audio.effectsVolume], [0, 0, 0],
-              'sound flag and volumes after the reload');
-  expect(findPicture(dump.tree, 'Setting_sound-off.png'), 'the title shows the sound as off');
-  const last = (op) => (page.evaluate((o) => wbTest.sounds().filter((c) => c.op === o).pop(), op));
-  expectEqual([(await last('musicVolume')).value, (await last('effectsVolume')).value], [0, 0],
-              'the volumes Web Audio was given');
+  expectEqual(dump.userDefaults.isAdColonyAdAvailable, 'true', 'the saved flag after the reload');
+  expectEqual([dump.globals.sound_flag, Math.round(dump.audio.musicVolume * 100) / 100, dump.audio.effectsVolume],
+              [1, 0.2, 1], 'sound flag and volumes after the reload');
+  expect(findPicture(dump.tree, 'Setting_sound-on.png'), 'the title shows the sound as on');
+  // The first touch starts the sound: the music plays at the game's volume.
+  await tap(page, 100, 100);
+  await page.waitForFunction(() => wbTest.audio().musicPlaying, null, { timeout: 10000 });
+  const audio = await page.evaluate(() => wbTest.audio());
+  expectEqual([audio.state, Math.round(audio.musicVolume * 100) / 100], ['running', 0.2], 'the music after the reload');
+  expectEqual(page.errors, [], 'page errors');
   await page.close();
 });
 
