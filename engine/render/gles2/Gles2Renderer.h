@@ -16,7 +16,8 @@
 // Consecutive draws with the same texture, blend mode, clip and target are
 // batched into one draw call. Clips are scissor rectangles; render textures
 // are framebuffer objects. Pictures become textures on first use (clamp to
-// edge, linear, no mipmaps: the pictures are not power-of-two sized), are
+// edge, linear, no mipmaps: the pictures are not power-of-two sized) holding
+// the picture premultiplied, as the software backend filters it, are
 // uploaded again when Texture2D::version changes and are refused (logged
 // once) above GL_MAX_TEXTURE_SIZE.
 //
@@ -100,6 +101,7 @@ private:
     Program textured_, coloured_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     std::unordered_map<Texture2D*, Uploaded> textures_;
+    std::vector<uint8_t> upload_;  // scratch: a picture's premultiplied pixels on their way up
 
     RenderTexture* target_ = nullptr;
     unsigned targetFramebuffer_ = 0, targetTexture_ = 0;  // reused while the size stays the same
