@@ -150,6 +150,13 @@ void setTextureParameters() {
 Gles2Renderer::Gles2Renderer(int surfaceWidth, int surfaceHeight)
     : surfaceW_(std::max(0, surfaceWidth)), surfaceH_(std::max(0, surfaceHeight)) {
     Texture2D::addListener(this);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    limitPicturesTo(maxSize);
+}
+
+void Gles2Renderer::limitPicturesTo(int maxTextureSize) {
+    if (maxTextureSize > 0 && maxTextureSize < pictureSideLimit()) setPictureSideLimit(maxTextureSize);
 }
 
 Gles2Renderer::~Gles2Renderer() {
@@ -196,6 +203,7 @@ bool Gles2Renderer::ensureReady() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     maxTextureSize_ = maxSize;
+    limitPicturesTo(maxSize);
     ready_ = true;
     setFixedState();
     bindTarget();

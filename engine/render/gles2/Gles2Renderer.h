@@ -44,6 +44,13 @@ public:
     Gles2Renderer(const Gles2Renderer&) = delete;
     Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
+    // Lowers the engine's largest picture side (setPictureSideLimit) to a
+    // GPU's GL_MAX_TEXTURE_SIZE when that is smaller, so that a picture this
+    // GPU cannot hold is refused when it is read, not at every draw. The
+    // renderer does so when it starts and when its context is made again;
+    // 0 or less (a failed query) changes nothing.
+    static void limitPicturesTo(int maxTextureSize);
+
     // The host's surface changed size (a rotated phone, a resized page).
     void setSurfaceSize(int width, int height);
 
