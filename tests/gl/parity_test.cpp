@@ -39,14 +39,15 @@ class ParityTest : public picturetest::PictureTest {};
 TEST_F(ParityTest, EveryAutoplayScreenshotAgreesBetweenTheTwoRenderers) {
     const char* renderers[2] = {"software", "gl"};
     fs::path out[2];
-    for (int i = 0; i < 2; ++i) {
+    pid_t games[2];
+    for (int i = 0; i < 2; ++i) {  // both at once: the suite may have two cores
         out[i] = dirPath + renderers[i];
         fs::create_directories(out[i] / "writable");
-        ASSERT_EQ(gltest::runGame({"--headless", "--renderer", renderers[i], "--out", out[i].string(), "--writable",
-                                   (out[i] / "writable").string()}),
-                  0)
-            << renderers[i];
+        games[i] = gltest::startGame({"--headless", "--renderer", renderers[i], "--out", out[i].string(),
+                                      "--writable", (out[i] / "writable").string()});
     }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(gltest::waitGame(games[i]), 0) << renderers[i];
+    ASSERT_FALSE(HasFailure());
     const std::set<std::string> shots = picturesIn(out[0]);
     ASSERT_EQ(picturesIn(out[1]), shots);
     ASSERT_GE(shots.size(), 8u);  // a screenshot of every scene at least

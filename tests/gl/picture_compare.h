@@ -17,23 +17,29 @@
 
 namespace gltest {
 
-// Runs the game with these arguments; its exit status (-1 when it could not run).
-inline int runGame(const std::vector<std::string>& args) {
+// Starts the game with these arguments; its process id (-1 when it could not start).
+inline pid_t startGame(const std::vector<std::string>& args) {
     std::string exe = WB_WHISKERBLOOM;
     std::vector<std::string> copies = args;
     std::vector<char*> argv{exe.data()};
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
-    if (pid < 0) return -1;
     if (pid == 0) {
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// The exit status of a started game (-1 when it did not run to its end).
+inline int waitGame(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+
+inline int runGame(const std::vector<std::string>& args) { return waitGame(startGame(args)); }
 
 inline eng::Image loadPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
