@@ -265,7 +265,14 @@ void Gles2Renderer::beginFrame() {
     drawCalls_ = 0;
 }
 
-void Gles2Renderer::endFrame() { flush(); }  // the host presents (eglSwapBuffers, the browser)
+// The host presents (eglSwapBuffers, the browser), which hands the frame to
+// GL. A headless run that draws every frame never swaps: without a flush
+// Mesa's software GL kept queueing, 2 GB for the bath's autoplay drawn frame
+// by frame against 0.22 GB with it. Before a swap a flush costs nothing.
+void Gles2Renderer::endFrame() {
+    flush();
+    glFlush();
+}
 
 void Gles2Renderer::clear(Color4F c) {
     flush();
