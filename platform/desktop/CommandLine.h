@@ -14,7 +14,8 @@
 
 namespace host {
 
-// The surface, seed and folders are the shared GameOptions; writable "" is a
+// The surface, seed, folders and renderer are the shared GameOptions (a
+// field of the same name here would hide its twin from the boot); writable "" is a
 // fresh temporary folder (headless) or ~/.local/share/whiskerbloom (window).
 struct CommandLine : GameOptions {
     bool headless = false;
@@ -22,7 +23,6 @@ struct CommandLine : GameOptions {
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
-    RendererKind renderer = RendererKind::Software;  // what draws the headless surface
     bool rendererGiven = false;  // --renderer was given (the window's default is gl)
 };
 

@@ -16,6 +16,8 @@ public:
     // While on, frames draw the surface as usual.
     void setDrawing(bool on) { drawing_ = on; }
     bool isDrawing() const { return drawing_; }
+    // The renderer of the surface behind it.
+    eng::Renderer& surface() const { return surface_; }
 
     void beginFrame() override;
     void endFrame() override;

@@ -161,6 +161,8 @@ TEST_F(SoftwareBackendTest, RenderTargetsHoldWhatTheBlendGivesOnClear) {
 TEST_F(SoftwareBackendTest, QuadsCoverThePixelsWhoseCentresTheyHold) {
     // A two-texel picture, red then blue, stretched over edges between
     // pixels; mirrored, blue comes first. No edge is moved to a whole pixel.
+    // A centre on an edge is in on the left and the bottom, as GL (which
+    // counts rows from the bottom) fills it.
     Texture2D* redBlue = Texture2D::createWithImage(
         makeImage(2, 1, [](int x, int) { return x == 0 ? rgba(255, 0, 0) : rgba(0, 0, 255); }), "red-blue");
     struct Case {
@@ -181,7 +183,7 @@ TEST_F(SoftwareBackendTest, QuadsCoverThePixelsWhoseCentresTheyHold) {
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 64; ++x) {
                 const double cx = x + 0.5, cy = y + 0.5;
-                const bool inside = cx >= c.x0 && cx < c.x1 && cy >= c.y0 && cy < c.y1;
+                const bool inside = cx >= c.x0 && cx < c.x1 && cy > c.y0 && cy <= c.y1;
                 const uint32_t got = img.pixel(x, y);
                 if (!inside) {
                     ASSERT_EQ(hex(got), hex(rgba(0, 0, 0))) << x << "," << y;

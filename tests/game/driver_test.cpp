@@ -578,6 +578,8 @@ TEST(DriverOptions, TheRendererIsSoftwareUnlessGlIsAsked) {
         EXPECT_EQ(host::parseCommandLine(c.args, o, error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(o.renderer, c.kind);
+            // The host boots with what the command line asked for.
+            EXPECT_EQ(host::BootOptions(o).renderer, c.kind);
         } else {
             EXPECT_NE(error.find("--renderer"), std::string::npos) << error;
         }

@@ -492,3 +492,29 @@ TEST_F(Gles2RendererTest, ASurfaceOfANewSizeIsDrawnAndReadWhole) {
         EXPECT_EQ(hex(img.pixel(w * 8 / 64 + 1, h - 1)), hex(rgba(255, 0, 0)));
     }
 }
+
+TEST_F(Gles2RendererTest, PicturesAreLimitedToWhatTheGpuHolds) {
+    // A GPU that holds less lowers the engine's limit; one that holds more,
+    // or a failed query, leaves it.
+    const struct Case {
+        int limitBefore, gpuMax, limitAfter;
+    } cases[] = {
+        {kMaxPictureSide, 16384, kMaxPictureSide}, {kMaxPictureSide, 4096, 4096}, {kMaxPictureSide, 8192, 8192},
+        {2048, 4096, 2048},                        {kMaxPictureSide, 0, kMaxPictureSide},
+        {kMaxPictureSide, -1, kMaxPictureSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gpuMax));
+        setPictureSideLimit(c.limitBefore);
+        Gles2Renderer::limitPicturesTo(c.gpuMax);
+        EXPECT_EQ(pictureSideLimit(), c.limitAfter);
+    }
+
+    // Starting on this GPU: its own limit, where below the engine's.
+    setPictureSideLimit(kMaxPictureSide);
+    useGlOneToOne(8, 8);
+    GLint gpuMax = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gpuMax);
+    EXPECT_EQ(pictureSideLimit(), std::min(kMaxPictureSide, int(gpuMax)));
+    setPictureSideLimit(kMaxPictureSide);
+}

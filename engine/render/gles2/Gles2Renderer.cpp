@@ -30,7 +30,9 @@ varying vec4 v_color;
 varying vec2 v_texCoord;
 void main() {
     gl_Position = vec4(a_position * u_mapping.xz + u_mapping.yw, 0.0, 1.0);
-    v_color = a_color;
+    // Premultiplied, as the textures are, and rounded to 8 bits as the
+    // software backend rounds it: the two backends then agree within 1.
+    v_color = vec4(floor(a_color.rgb * a_color.a * 255.0 + 0.5) / 255.0, a_color.a);
     v_texCoord = a_texCoord;
 }
 )";
@@ -46,7 +48,9 @@ uniform sampler2D u_texture;
 varying vec4 v_color;
 varying vec2 v_texCoord;
 void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+    // The texel times the colour rounded to 8 bits before blending, as the
+    // software backend composites it.
+    gl_FragColor = floor(texture2D(u_texture, v_texCoord) * v_color * 255.0 + 0.5) / 255.0;
 }
 )";
 
@@ -107,11 +111,34 @@ GLuint link(const char* fragmentSource, bool desktopGl) {
 }
 
 void setBlend(BlendMode mode) {
-    // Textures hold straight (not premultiplied) alpha; see render/README.md.
+    // The fragment is premultiplied (texel and colour); these give the
+    // straight-alpha formulas of render/README.md.
     if (mode == BlendMode::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// 0..255 products rounded as exactly as 8 bits allow (the software backend's rounding).
+inline uint8_t mul255(unsigned x, unsigned y) {
+    unsigned t = x * y + 128;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
+// The picture's straight RGBA multiplied by its alpha: the texture is filtered
+// premultiplied, so an opaque texel beside a clear one does not bleed its
+// colour into the clear one's (and the software backend filters the same way).
+const uint8_t* premultiplied(const Image& img, std::vector<uint8_t>& out) {
+    out.resize(img.rgba.size());
+    const uint8_t* in = img.rgba.data();
+    for (size_t i = 0; i + 3 < out.size(); i += 4) {
+        const unsigned a = in[i + 3];
+        out[i] = mul255(in[i], a);
+        out[i + 1] = mul255(in[i + 1], a);
+        out[i + 2] = mul255(in[i + 2], a);
+        out[i + 3] = uint8_t(a);
+    }
+    return out.data();
 }
 
 void setTextureParameters() {
@@ -127,6 +154,13 @@ void setTextureParameters() {
 Gles2Renderer::Gles2Renderer(int surfaceWidth, int surfaceHeight)
     : surfaceW_(std::max(0, surfaceWidth)), surfaceH_(std::max(0, surfaceHeight)) {
     Texture2D::addListener(this);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    limitPicturesTo(maxSize);
+}
+
+void Gles2Renderer::limitPicturesTo(int maxTextureSize) {
+    if (maxTextureSize > 0 && maxTextureSize < pictureSideLimit()) setPictureSideLimit(maxTextureSize);
 }
 
 Gles2Renderer::~Gles2Renderer() {
@@ -179,6 +213,7 @@ bool Gles2Renderer::ensureReady() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     maxTextureSize_ = maxSize;
+    limitPicturesTo(maxSize);
     ready_ = true;
     setFixedState();
     bindTarget();
@@ -240,7 +275,14 @@ void Gles2Renderer::beginFrame() {
     drawCalls_ = 0;
 }
 
-void Gles2Renderer::endFrame() { flush(); }  // the host presents (eglSwapBuffers, the browser)
+// The host presents (eglSwapBuffers, the browser), which hands the frame to
+// GL. A headless run that draws every frame never swaps: without a flush
+// Mesa's software GL kept queueing, 2 GB for the bath's autoplay drawn frame
+// by frame against 0.22 GB with it. Before a swap a flush costs nothing.
+void Gles2Renderer::endFrame() {
+    flush();
+    glFlush();
+}
 
 void Gles2Renderer::clear(Color4F c) {
     flush();
@@ -302,7 +344,7 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
         if (up.width == img.width && up.height == img.height) {
             glBindTexture(GL_TEXTURE_2D, up.name);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            img.rgba.data());
+                            premultiplied(img, upload_));
             up.version = tex->version;
             return up.name;
         }
@@ -315,7 +357,8 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     setTextureParameters();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 premultiplied(img, upload_));
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
         logOnce("gles2-texture:" + tex->name(), "renderer: cannot make a %dx%d texture for %s (GL error 0x%04x)",

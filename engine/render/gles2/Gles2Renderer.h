@@ -16,7 +16,8 @@
 // Consecutive draws with the same texture, blend mode, clip and target are
 // batched into one draw call. Clips are scissor rectangles; render textures
 // are framebuffer objects. Pictures become textures on first use (clamp to
-// edge, linear, no mipmaps: the pictures are not power-of-two sized), are
+// edge, linear, no mipmaps: the pictures are not power-of-two sized) holding
+// the picture premultiplied, as the software backend filters it, are
 // uploaded again when Texture2D::version changes and are refused (logged
 // once) above GL_MAX_TEXTURE_SIZE.
 //
@@ -42,6 +43,13 @@ public:
     ~Gles2Renderer() override;  // deletes its GL objects: the context must still be current
     Gles2Renderer(const Gles2Renderer&) = delete;
     Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+    // Lowers the engine's largest picture side (setPictureSideLimit) to a
+    // GPU's GL_MAX_TEXTURE_SIZE when that is smaller, so that a picture this
+    // GPU cannot hold is refused when it is read, not at every draw. The
+    // renderer does so when it starts and when its context is made again;
+    // 0 or less (a failed query) changes nothing.
+    static void limitPicturesTo(int maxTextureSize);
 
     // The host's surface changed size (a rotated phone, a resized page).
     void setSurfaceSize(int width, int height);
@@ -109,6 +117,7 @@ private:
     Program textured_, coloured_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     std::unordered_map<Texture2D*, Uploaded> textures_;
+    std::vector<uint8_t> upload_;  // scratch: a picture's premultiplied pixels on their way up
 
     RenderTexture* target_ = nullptr;
     unsigned targetFramebuffer_ = 0, targetTexture_ = 0;  // reused while the size stays the same

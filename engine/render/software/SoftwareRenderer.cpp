@@ -62,8 +62,16 @@ SoftwareRenderer::PixelRect intersect(SoftwareRenderer::PixelRect a, const Softw
     return a;
 }
 
-// The pixels whose centres lie in [lo, hi).
+// Which pixels a rectangle fills when a centre lies exactly on its edge, as
+// GL rasterises: across, the pixels whose centres lie in [lo, hi) (the left
+// edge is in); down the rows, GL counts from the bottom, so in our top-first
+// rows the centres in (lo, hi] (the bottom edge is in, the top one out). The
+// first pixel of [lo, hi) is firstCentre(lo); of (lo, hi] firstCentreBelow(lo).
 inline int firstCentre(double lo) { return int(std::ceil(lo - 0.5)); }
+// Half of the 1/128 texel to which pixman's bilinear filter cuts a sample's place.
+constexpr double kBilinearRounding = 0.5 / 128;
+
+inline int firstCentreBelow(double lo) { return int(std::floor(lo + 0.5)); }
 
 }  // namespace
 
@@ -286,7 +294,8 @@ void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, Blend
 
     // The pixels to touch: those whose centres the rectangle covers (as GL
     // decides), or every pixel a triangle reaches (coverage says how much).
-    PixelRect box = rectangle ? PixelRect{firstCentre(minX), firstCentre(minY), firstCentre(maxX), firstCentre(maxY)}
+    PixelRect box = rectangle ? PixelRect{firstCentre(minX), firstCentreBelow(minY), firstCentre(maxX),
+                                        firstCentreBelow(maxY)}
                               : PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)),
                                           int(std::ceil(maxY))};
     box = intersect(box, bounds);
@@ -310,13 +319,20 @@ void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, Blend
         ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
         ft.m[1][0] = group.d, ft.m[1][1] = group.e, ft.m[1][2] = group.f + group.d * box.x0 + group.e * box.y0;
         ft.m[2][0] = 0, ft.m[2][1] = 0, ft.m[2][2] = 1;
-        pixman_transform t;
-        if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;  // beyond pixman's range
-        pixman_image_set_transform(src, &t);
         // Whole-pixel offsets at 1:1 sample texels exactly: no filter needed.
         auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
         bool oneToOne = std::abs(group.a - 1) < 1e-9 && std::abs(group.e - 1) < 1e-9 && std::abs(group.b) < 1e-9 &&
                         std::abs(group.d) < 1e-9 && whole(ft.m[0][2]) && whole(ft.m[1][2]);
+        if (!oneToOne) {
+            // pixman's bilinear filter cuts a sample's place between texels
+            // down to 1/128 of a texel; half a step more makes that the
+            // nearest 1/128, as close to GL's weights as 7 bits go.
+            ft.m[0][2] += kBilinearRounding;
+            ft.m[1][2] += kBilinearRounding;
+        }
+        pixman_transform t;
+        if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;  // beyond pixman's range
+        pixman_image_set_transform(src, &t);
         pixman_image_set_filter(src, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
         // Straight alpha blend (src alpha, 1 - src alpha) of texel x colour
         // equals "over" of the premultiplied texel times the colour's
