@@ -109,23 +109,12 @@ struct ClipState {
     }
 };
 
-// Engine point to pixel as the renderer maps the screen.
-struct Mapping {
-    float ox, oy, sx, sy;
-};
-Mapping screenMapping(int w, int h) {
-    eng::GLView* view = eng::GLView::sharedOpenGLView();
-    eng::Size frame = view->getFrameSize();
-    eng::Rect port = view->getViewPortRect();
-    float kx = float(w) / frame.width, ky = float(h) / frame.height, s = view->getScaleX();
-    return {kx * port.origin.x, ky * (port.origin.y + port.size.height), kx * s, ky * s};
-}
 
 // Counts the runs and builds the replay; textures by the renderer's own GL names.
 Plan plan(const bench::FrameRecord& f, const eng::Gles2Renderer& gl, int w, int h, long& runs) {
     using Op = bench::FrameRecord::Op;
     Plan p;
-    const Mapping m = screenMapping(w, h);
+    const eng::PixelMapping m = eng::surfacePixelMapping(w, h);
     std::vector<ClipState> stack;
     eng::RenderTexture* target = nullptr;
     bool haveLast = false;
@@ -189,7 +178,7 @@ struct RawReplay {
 
     RawReplay(int width, int height) : w(width), h(height) {
         glGenBuffers(2, buffers);
-        const Mapping m = screenMapping(w, h);
+        const eng::PixelMapping m = eng::surfacePixelMapping(w, h);
         for (GLuint p : {textured, coloured}) {
             glUseProgram(p);
             glUniform4f(glGetUniformLocation(p, "u_mapping"), 2 * m.sx / float(w), 2 * m.ox / float(w) - 1,

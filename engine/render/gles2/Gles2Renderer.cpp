@@ -296,20 +296,8 @@ void Gles2Renderer::clear(Color4F c) {
 
 // --- coordinates ---------------------------------------------------------------
 
-Gles2Renderer::Mapping Gles2Renderer::currentMapping() const {
-    if (target_) return {0, float(targetH_), 1, 1};
-
-    GLView* view = GLView::sharedOpenGLView();
-    Size frame = view->getFrameSize();
-    Rect port = view->getViewPortRect();
-    if (frame.width <= 0 || frame.height <= 0 || port.size.width <= 0 || port.size.height <= 0)
-        return {0, float(surfaceH_), 1, 1};  // no view yet: one point is one pixel
-
-    // The fit is in frame pixels; a surface larger than the frame (high DPI)
-    // scales it once more.
-    float kx = float(surfaceW_) / frame.width, ky = float(surfaceH_) / frame.height;
-    float s = view->getScaleX();
-    return {kx * port.origin.x, ky * (port.origin.y + port.size.height), kx * s, ky * s};
+PixelMapping Gles2Renderer::currentMapping() const {
+    return target_ ? targetPixelMapping(targetH_) : surfacePixelMapping(surfaceW_, surfaceH_);
 }
 
 // --- textures ------------------------------------------------------------------
@@ -420,7 +408,7 @@ void Gles2Renderer::flush() {
     if (ready_ && !targetBroken_) {
         const Program& p = batchKey_.texture ? textured_ : coloured_;
         glUseProgram(p.program);
-        const Mapping m = currentMapping();
+        const PixelMapping m = currentMapping();
         const float w = float(std::max(1, targetWidth())), h = float(std::max(1, targetHeight()));
         glUniform4f(p.mapping, 2 * m.sx / w, 2 * m.ox / w - 1, 2 * m.sy / h, 1 - 2 * m.oy / h);
         if (batchKey_.texture) glBindTexture(GL_TEXTURE_2D, batchKey_.texture);
@@ -441,12 +429,8 @@ void Gles2Renderer::flush() {
 // --- clipping ------------------------------------------------------------------
 
 void Gles2Renderer::pushClip(const Rect& r) {
-    Mapping m = currentMapping();
-    int x0 = int(std::lround(m.ox + r.getMinX() * m.sx));
-    int x1 = int(std::lround(m.ox + r.getMaxX() * m.sx));
-    int y0 = int(std::lround(m.oy - r.getMaxY() * m.sy));  // the rectangle's top edge
-    int y1 = int(std::lround(m.oy - r.getMinY() * m.sy));
-    PixelRect clip{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+    const PixelCorners c = pixelCornersOf(currentMapping(), r);
+    PixelRect clip{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
     if (!clips_.empty()) {
         const PixelRect& outer = clips_.back();
         int left = std::max(clip.x, outer.x), top = std::max(clip.y, outer.y);

@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/PixelMapping.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 
@@ -83,11 +84,6 @@ public:
     unsigned colourProgram() const { return coloured_.program; }
 
 private:
-    // Engine point to pixel, pixels counted from the target's top:
-    // px = ox + x * sx, py = oy - y * sy.
-    struct Mapping {
-        float ox, oy, sx, sy;
-    };
     struct PixelRect {  // from the target's top-left corner
         int x, y, w, h;
         bool operator==(const PixelRect&) const = default;
@@ -138,7 +134,7 @@ private:
     void bindTarget();
     void applyScissor();
     void flush();
-    Mapping currentMapping() const;
+    PixelMapping currentMapping() const;
     int targetWidth() const { return target_ ? targetW_ : surfaceW_; }
     int targetHeight() const { return target_ ? targetH_ : surfaceH_; }
     unsigned textureFor(Texture2D* texture);

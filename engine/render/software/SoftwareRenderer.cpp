@@ -128,19 +128,8 @@ void SoftwareRenderer::clear(Color4F c) {
 
 // --- coordinates -------------------------------------------------------------
 
-SoftwareRenderer::Mapping SoftwareRenderer::currentMapping() const {
-    if (target_) return {0, float(targetH_), 1, 1};
-
-    GLView* view = GLView::sharedOpenGLView();
-    Size frame = view->getFrameSize();
-    Rect port = view->getViewPortRect();
-    if (frame.width <= 0 || frame.height <= 0 || port.size.width <= 0 || port.size.height <= 0)
-        return {0, float(height_), 1, 1};  // no view yet: one point is one pixel
-
-    // The fit is in frame pixels; a surface of another size scales it once more.
-    float kx = float(width_) / frame.width, ky = float(height_) / frame.height;
-    float s = view->getScaleX();
-    return {kx * port.origin.x, ky * (port.origin.y + port.size.height), kx * s, ky * s};
+PixelMapping SoftwareRenderer::currentMapping() const {
+    return target_ ? targetPixelMapping(targetH_) : surfacePixelMapping(width_, height_);
 }
 
 SoftwareRenderer::PixelRect SoftwareRenderer::currentBounds() const {
@@ -211,7 +200,7 @@ void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices,
         if (!tex) return;  // an unusable picture draws nothing
     }
 
-    Mapping m = currentMapping();
+    PixelMapping m = currentMapping();
     points_.resize(size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
@@ -391,12 +380,8 @@ void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, Blend
 // --- clipping ----------------------------------------------------------------
 
 void SoftwareRenderer::pushClip(const Rect& r) {
-    Mapping m = currentMapping();
-    int x0 = int(std::lround(m.ox + r.getMinX() * m.sx));
-    int x1 = int(std::lround(m.ox + r.getMaxX() * m.sx));
-    int y0 = int(std::lround(m.oy - r.getMaxY() * m.sy));  // the rectangle's top edge
-    int y1 = int(std::lround(m.oy - r.getMinY() * m.sy));
-    PixelRect clip{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    const PixelCorners c = pixelCornersOf(currentMapping(), r);
+    PixelRect clip{c.x0, c.y0, c.x1, c.y1};
     if (!clips_.empty()) clip = intersect(clip, clips_.back());
     clips_.push_back(clip);
     applyClip();

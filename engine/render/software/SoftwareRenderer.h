@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/PixelMapping.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 
@@ -84,10 +85,6 @@ private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
     SoftwareRenderer(pixman_image_t* surface, int width, int height);
 
-    // Engine point to pixel: px = ox + x * sx, py = oy - y * sy.
-    struct Mapping {
-        float ox, oy, sx, sy;
-    };
     struct Converted {
         pixman_image_t* image;
         std::vector<uint32_t> pixels;  // premultiplied, owned here, read by the image
@@ -116,7 +113,7 @@ private:
 
     pixman_image_t* current() const { return target_ ? targetImage_ : surface_; }
     PixelRect currentBounds() const;  // the target, cut by the clip
-    Mapping currentMapping() const;
+    PixelMapping currentMapping() const;
     const Converted* textureFor(Texture2D* tex);
     void forget(Texture2D* tex);
     void applyClip();
