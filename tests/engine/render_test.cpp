@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "photo_group.h"
 #include "picture_fixture.h"
 #include "png_bytes.h"
 #include "engine/render/png/StbCodec.h"
@@ -471,19 +472,7 @@ TEST_F(RenderTextureTest, DrawsSpritesAndSavesThemUpright) {
     useSurface(200, 200);
     RenderTexture* rt = RenderTexture::create(64, 64);
     ASSERT_NE(rt, nullptr);
-    Texture2D* tex = halves(16, 8);
-    Node* group = Node::create();
-    group->addChild(spriteAt(tex, 16, 48));  // as it is: red left, blue right
-    Sprite* mirrored = spriteAt(tex, 48, 48);
-    mirrored->setScaleX(-1);  // blue left, red right
-    group->addChild(mirrored);
-    Sprite* turned = spriteAt(tex, 16, 16);
-    turned->setRotation(90);  // clockwise: the left half goes up
-    group->addChild(turned);
-    Sprite* faded = spriteAt(scenetest::makeTexture(8, 8, "white"), 48, 16);
-    faded->setColor(Color3B{0, 255, 0});
-    faded->setOpacity(128);
-    group->addChild(faded);
+    Node* group = phototest::photoGroup();
 
     rt->begin();
     group->visit();
@@ -495,25 +484,7 @@ TEST_F(RenderTextureTest, DrawsSpritesAndSavesThemUpright) {
     Image img = rt->newImage();
     EXPECT_EQ(saved.rgba, img.rgba);
     ASSERT_EQ(saved.width, 64);
-    // Engine y up; the picture's rows top first: row = 64 - y.
-    auto at = [&](int x, int y) { return saved.pixel(x, 64 - y); };
-    struct Probe {
-        const char* what;
-        int x, y;
-        uint32_t expected;
-    } probes[] = {
-        {"plain, left", 12, 48, rgba(255, 0, 0)},
-        {"plain, right", 20, 48, rgba(0, 0, 255)},
-        {"mirrored, left", 44, 48, rgba(0, 0, 255)},
-        {"mirrored, right", 52, 48, rgba(255, 0, 0)},
-        {"turned, top", 16, 21, rgba(255, 0, 0)},
-        {"turned, bottom", 16, 11, rgba(0, 0, 255)},
-        {"turned, not wide", 22, 16, rgba(0, 0, 0, 0)},
-        {"half clear", 48, 16, rgba(0, 255, 0, 128)},
-        {"nothing drawn", 32, 32, rgba(0, 0, 0, 0)},
-    };
-    for (const Probe& p : probes)
-        EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << p.what << ": " << hex(at(p.x, p.y));
+    phototest::expectPhotoProbes(saved, 3);
 
     auto& ev = events::all();
     ASSERT_FALSE(ev.empty());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/photo_group.h"
 #include "gl_fixture.h"
 
 using namespace eng;
@@ -16,6 +17,8 @@ using picturetest::hex;
 using picturetest::makeImage;
 using picturetest::near;
 using picturetest::rgba;
+using phototest::marked;
+using phototest::spriteAt;
 
 namespace {
 
@@ -213,74 +216,20 @@ namespace {
 
 // A picture whose left half is red and right half blue, its top row marked
 // white, so that a mirrored, turned or upside-down picture shows.
-Texture2D* marked(int w, int h) {
-    return Texture2D::createWithImage(makeImage(w, h,
-                                                [&](int x, int y) {
-                                                    if (y < 2) return rgba(255, 255, 255);
-                                                    return x < w / 2 ? rgba(255, 0, 0) : rgba(0, 0, 255);
-                                                }),
-                                      "marked");
-}
-
-Sprite* spriteAt(Texture2D* tex, float x, float y) {
-    Sprite* s = Sprite::createWithTexture(tex);
-    s->setPosition(x, y);
-    return s;
-}
-
-// Plain, mirrored, turned and faded sprites, as a photo of the game would hold.
-Node* photoGroup() {
-    Texture2D* tex = marked(16, 8);
-    Node* group = Node::create();
-    group->addChild(spriteAt(tex, 16, 48));
-    Sprite* mirrored = spriteAt(tex, 48, 48);
-    mirrored->setScaleX(-1);
-    group->addChild(mirrored);
-    Sprite* turned = spriteAt(tex, 16, 16);
-    turned->setRotation(90);  // clockwise: the left half goes up
-    group->addChild(turned);
-    Sprite* faded = spriteAt(scenetest::makeTexture(8, 8, "white"), 48, 16);
-    faded->setColor(Color3B{0, 255, 0});
-    faded->setOpacity(128);
-    group->addChild(faded);
-    return group;
-}
-
 }  // namespace
 
 TEST_F(Gles2RendererTest, ARenderTextureIsUprightAndClearWhereNothingWasDrawn) {
     useGlOneToOne(200, 200);
     RenderTexture* rt = RenderTexture::create(64, 64);
     ASSERT_NE(rt, nullptr);
-    Node* group = photoGroup();
+    Node* group = phototest::photoGroup();
     group->retain();
     rt->begin();
     group->visit();
     rt->end();
     Image img = rt->newImage();
     ASSERT_EQ(img.width, 64);
-    // Engine y up; the picture's rows top first: row = 64 - y.
-    auto at = [&](int x, int y) { return img.pixel(x, 64 - y); };
-    const struct Probe {
-        const char* what;
-        int x, y;
-        uint32_t expected;
-    } probes[] = {
-        {"plain, left", 12, 48, rgba(255, 0, 0)},
-        {"plain, right", 20, 48, rgba(0, 0, 255)},
-        {"plain, top row", 12, 51, rgba(255, 255, 255)},
-        {"mirrored, left", 44, 48, rgba(0, 0, 255)},
-        {"mirrored, right", 52, 48, rgba(255, 0, 0)},
-        {"turned, top", 16, 21, rgba(255, 0, 0)},
-        {"turned, bottom", 16, 11, rgba(0, 0, 255)},
-        {"turned, its top row on the right", 19, 18, rgba(255, 255, 255)},
-        {"turned, not wide", 22, 16, rgba(0, 0, 0, 0)},
-        {"half clear", 48, 16, rgba(0, 255, 0, 128)},
-        {"nothing drawn", 32, 32, rgba(0, 0, 0, 0)},
-        {"nothing drawn, a corner", 0, 1, rgba(0, 0, 0, 0)},
-    };
-    for (const Probe& p : probes)
-        EXPECT_TRUE(near(at(p.x, p.y), p.expected, 1)) << p.what << ": " << hex(at(p.x, p.y));
+    phototest::expectPhotoProbes(img, 1);
 
     // On screen the picture shows upright too, and a second redraw replaces it.
     rt->setPosition(100, 100);  // centred: x 68..132, y 68..132
