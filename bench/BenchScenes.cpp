@@ -1,5 +1,8 @@
 #include "BenchScenes.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +10,25 @@
 #include "Script.h"
 
 namespace bench {
+
+FigureOptions figureOptions(int argc, char** argv) {
+    FigureOptions o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--frames")) o.frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--repetitions")) o.repetitions = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--scene")) o.only = argv[i + 1];
+    }
+    return o;
+}
+
+double msSince(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 const std::vector<SceneState>& sceneStates() {
     static const std::vector<SceneState> states = {

@@ -4,6 +4,7 @@
 // the backend with no scene graph (the floor a frame is measured against).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@ struct SceneState {
     const char* screenshot;
 };
 const std::vector<SceneState>& sceneStates();
+
+// The figure tools' options: [--frames N] [--repetitions R] [--scene SCREENSHOT or NAME].
+struct FigureOptions {
+    int frames = 60, repetitions = 5;
+    std::string only;  // empty: every scene
+    bool wants(const SceneState& s) const { return only.empty() || only == s.screenshot || only == s.name; }
+};
+FigureOptions figureOptions(int argc, char** argv);
+
+// Milliseconds of wall clock since `from`.
+double msSince(std::chrono::steady_clock::time_point from);
+// The middle value (the upper middle of an even count); 0 for none.
+double median(std::vector<double> values);
 
 // Plays the autoplay on a booted host up to (not including) the screenshot;
 // false with a message when the autoplay has no such screenshot.

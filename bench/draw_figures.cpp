@@ -20,15 +20,6 @@
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Bytes a second one core copies with memcpy (64 MiB blocks, the best of 5).
 double memcpyBytesPerSecond() {
     const size_t n = size_t(64) << 20;
@@ -37,7 +28,7 @@ double memcpyBytesPerSecond() {
     for (int i = 0; i < 5; ++i) {
         const auto t = std::chrono::steady_clock::now();
         std::memcpy(b.data(), a.data(), n);
-        best = std::min(best, msSince(t));
+        best = std::min(best, bench::msSince(t));
         a[size_t(i)] = b[n - 1 - size_t(i)];  // keep the copies from being optimised away
     }
     return double(n) / (best / 1000);
@@ -93,30 +84,25 @@ bool measure(const bench::SceneState& scene, int w, int h, int frames, int repet
         host.frames(2);  // pictures converted
         auto t = std::chrono::steady_clock::now();
         host.frames(frames);
-        frameMs.push_back(msSince(t) / frames);
+        frameMs.push_back(bench::msSince(t) / frames);
 
         const auto records = bench::recordFrames(host, frames);
         t = std::chrono::steady_clock::now();
         for (const auto& f : records) bench::replay(f, *surface);
-        floorMs.push_back(msSince(t) / frames);
+        floorMs.push_back(bench::msSince(t) / frames);
         pixels = 0, triangles = 0;
         for (const auto& f : records) pixels += pixelsTouched(f, w, h), triangles += f.triangles();
         pixels /= frames, triangles /= frames;
     }
-    out = {median(frameMs), median(floorMs), pixels * 4 / bytesPerSecond * 1000, pixels, triangles};
+    out = {bench::median(frameMs), bench::median(floorMs), pixels * 4 / bytesPerSecond * 1000, pixels, triangles};
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 60, repetitions = 5;
-    std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--repetitions")) repetitions = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--scene")) only = argv[i + 1];
-    }
+    const bench::FigureOptions o = bench::figureOptions(argc, argv);
+    const int frames = o.frames, repetitions = o.repetitions;
     const double bps = memcpyBytesPerSecond();
     std::printf("memcpy on this core: %.2f GB/s\n", bps / 1e9);
     const int sizes[2][2] = {{1024, 768}, {2048, 1536}};
@@ -124,7 +110,7 @@ int main(int argc, char** argv) {
         std::printf("\n%d x %d: ms a frame (median of %d x %d frames)\n", size[0], size[1], repetitions, frames);
         std::printf("%-30s %8s %8s %7s %9s %10s %6s\n", "scene", "frame", "floor", "ratio", "bandwidth", "Mpixels", "tris");
         for (const auto& s : bench::sceneStates()) {
-            if (!only.empty() && only != s.screenshot && only != s.name) continue;
+            if (!o.wants(s)) continue;
             Figures f{};
             if (!measure(s, size[0], size[1], frames, repetitions, bps, f)) return 1;
             std::printf("%-30s %8.2f %8.2f %7.2f %9.2f %10.2f %6ld\n", s.name, f.frameMs, f.floorMs,

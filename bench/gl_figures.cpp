@@ -27,60 +27,17 @@
 #include "BenchScenes.h"
 #include "OnDemandRenderer.h"
 #include "engine/engine.h"
+#include "engine/render/gles2/GlProgram.h"
+#include "engine/render/gles2/Gles2Shaders.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The same work per vertex and fragment as the renderer's shaders.
-const char* const kVertex = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-uniform vec4 u_mapping;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = vec4(a_position * u_mapping.xz + u_mapping.yw, 0.0, 1.0);
-    v_color = vec4(floor(a_color.rgb * a_color.a * 255.0 + 0.5) / 255.0, a_color.a);
-    v_texCoord = a_texCoord;
-}
-)";
-const char* const kTextured = R"(
-precision highp float;
-uniform sampler2D u_texture;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() { gl_FragColor = floor(texture2D(u_texture, v_texCoord) * v_color * 255.0 + 0.5) / 255.0; }
-)";
-const char* const kColoured = R"(
-precision mediump float;
-varying vec4 v_color;
-void main() { gl_FragColor = v_color; }
-)";
-
 GLuint program(const char* fragment) {
-    auto compile = [](GLenum kind, const char* src) {
-        GLuint s = glCreateShader(kind);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    GLuint p = glCreateProgram();
-    glAttachShader(p, compile(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fragment));
-    glBindAttribLocation(p, 0, "a_position");
-    glBindAttribLocation(p, 1, "a_texCoord");
-    glBindAttribLocation(p, 2, "a_color");
-    glLinkProgram(p);
+    std::string error;
+    GLuint p = eng::linkGlProgram(eng::kGles2VertexShader, fragment, {{0, "a_position"}, {1, "a_texCoord"}, {2, "a_color"}}, false,
+                                  error);
+    if (!p) std::fprintf(stderr, "raw replay: %s\n", error.c_str());
     return p;
 }
 
@@ -172,7 +129,7 @@ Plan plan(const bench::FrameRecord& f, const eng::Gles2Renderer& gl, int w, int 
 
 // The raw replay's GL objects and the loop that draws a plan.
 struct RawReplay {
-    GLuint textured = program(kTextured), coloured = program(kColoured);
+    GLuint textured = program(eng::kGles2TexturedFragmentShader), coloured = program(eng::kGles2ColourFragmentShader);
     GLuint buffers[2] = {0, 0};
     int w, h;
 
@@ -271,7 +228,7 @@ bool measure(const bench::SceneState& scene, int w, int h, int frames, int repet
             host.frames(1);
             glFinish();
         }
-        frameMs.push_back(msSince(t) / frames);
+        frameMs.push_back(bench::msSince(t) / frames);
 
         // The frames' batches, their draw calls and runs, then the raw replay.
         std::vector<Plan> plans;
@@ -300,7 +257,7 @@ bool measure(const bench::SceneState& scene, int w, int h, int frames, int repet
                 raw.draw(p);
                 glFinish();
             }
-            rawMs.push_back(msSince(t) / frames);
+            rawMs.push_back(bench::msSince(t) / frames);
         }
         // The replay draws what the renderer drew (to within rounding).
         gl->readPixels(rw, rh, replayed);
@@ -312,21 +269,16 @@ bool measure(const bench::SceneState& scene, int w, int h, int frames, int repet
         out.drawCalls = calls / frames;
         out.runs = runs / frames;
     }
-    out.frameMs = median(frameMs);
-    out.rawMs = median(rawMs);
+    out.frameMs = bench::median(frameMs);
+    out.rawMs = bench::median(rawMs);
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 60, repetitions = 5;
-    std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--repetitions")) repetitions = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--scene")) only = argv[i + 1];
-    }
+    const bench::FigureOptions o = bench::figureOptions(argc, argv);
+    const int frames = o.frames, repetitions = o.repetitions;
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("GLES2 renderer, LP_NUM_THREADS=%s\n", threads ? threads : "(unset)");
     const int sizes[2][2] = {{1024, 768}, {2048, 1536}};
@@ -334,7 +286,7 @@ int main(int argc, char** argv) {
         std::printf("\n%d x %d: ms a frame (median of %d x %d frames)\n", size[0], size[1], repetitions, frames);
         std::printf("%-30s %8s %8s %7s %10s %6s\n", "scene", "frame", "raw", "ratio", "drawcalls", "runs");
         for (const auto& s : bench::sceneStates()) {
-            if (!only.empty() && only != s.screenshot && only != s.name) continue;
+            if (!o.wants(s)) continue;
             Figures f;
             if (!measure(s, size[0], size[1], frames, repetitions, f)) return 1;
             std::printf("%-30s %8.2f %8.2f %7.2f %10.1f %6.1f%s%s\n", s.name, f.frameMs, f.rawMs,

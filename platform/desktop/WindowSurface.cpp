@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "WindowFit.h"
+#include "engine/render/gles2/GlProgram.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "engine/render/software/SoftwareRenderer.h"
 
@@ -49,41 +50,10 @@ void main() {
 // x, y, u, v: the framebuffer's rows are bottom first, as GL's window's are.
 constexpr GLfloat kQuad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
 
-GLuint compileShader(GLenum kind, const char* source, bool desktopGl) {
-    const char* parts[2] = {"#version 100\n", source};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, desktopGl ? 2 : 1, desktopGl ? parts : parts + 1, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 GLuint showProgram(bool desktopGl) {
-    GLuint vertex = compileShader(GL_VERTEX_SHADER, kShowVertexShader, desktopGl);
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kShowFragmentShader, desktopGl);
-    GLuint program = 0;
-    if (vertex && fragment) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glBindAttribLocation(program, 0, "a_position");
-        glBindAttribLocation(program, 1, "a_texCoord");
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
-    return program;
+    std::string error;  // the caller says what failed; GL's log adds nothing for a player
+    return eng::linkGlProgram(kShowVertexShader, kShowFragmentShader, {{0, "a_position"}, {1, "a_texCoord"}},
+                              desktopGl, error);
 }
 
 class GlWindowSurface : public WindowSurface {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "base/Log.h"
+#include "render/gles2/GlProgram.h"
+#include "render/gles2/Gles2Shaders.h"
 #include "render/RenderTexture.h"
 #include "scene/GLView.h"
 
@@ -20,93 +22,12 @@ constexpr GLuint kPosition = 0, kTexCoord = 1, kColour = 2;
 // Indices are 16 bits: a batch holds at most this many vertices.
 constexpr size_t kMaxBatchVertices = 65536;
 
-// u_mapping = (ax, bx, ay, by): clip = position * (ax, ay) + (bx, by).
-const char* const kVertexShader = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-uniform vec4 u_mapping;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = vec4(a_position * u_mapping.xz + u_mapping.yw, 0.0, 1.0);
-    // Premultiplied, as the textures are, and rounded to 8 bits as the
-    // software backend rounds it: the two backends then agree within 1.
-    v_color = vec4(floor(a_color.rgb * a_color.a * 255.0 + 0.5) / 255.0, a_color.a);
-    v_texCoord = a_texCoord;
-}
-)";
-
-// Texture coordinates of large pictures need more than mediump's 10 bits.
-const char* const kTexturedFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_texture;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    // The texel times the colour rounded to 8 bits before blending, as the
-    // software backend composites it.
-    gl_FragColor = floor(texture2D(u_texture, v_texCoord) * v_color * 255.0 + 0.5) / 255.0;
-}
-)";
-
-const char* const kColourFragmentShader = R"(
-precision mediump float;
-varying vec4 v_color;
-void main() {
-    gl_FragColor = v_color;
-}
-)";
-
-GLuint compile(GLenum kind, const char* source, bool desktopGl) {
-    GLuint shader = glCreateShader(kind);
-    const char* parts[2] = {"#version 100\n", source};
-    if (desktopGl)
-        glShaderSource(shader, 2, parts, nullptr);
-    else
-        glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char info[512] = "";
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        logOnce("gles2-shader", "renderer: a shader does not compile: %s", info);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 GLuint link(const char* fragmentSource, bool desktopGl) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader, desktopGl);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, desktopGl);
-    GLuint program = 0;
-    if (vertex && fragment) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glBindAttribLocation(program, kPosition, "a_position");
-        glBindAttribLocation(program, kTexCoord, "a_texCoord");
-        glBindAttribLocation(program, kColour, "a_color");
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char info[512] = "";
-            glGetProgramInfoLog(program, sizeof info, nullptr, info);
-            logOnce("gles2-link", "renderer: a shader program does not link: %s", info);
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    // The program keeps what it needs; the shaders go when it goes.
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
+    std::string error;
+    GLuint program = linkGlProgram(kGles2VertexShader, fragmentSource,
+                                   {{kPosition, "a_position"}, {kTexCoord, "a_texCoord"}, {kColour, "a_color"}},
+                                   desktopGl, error);
+    if (!program) logOnce("gles2-program", "renderer: %s", error.c_str());
     return program;
 }
 
@@ -193,8 +114,8 @@ void Gles2Renderer::setSurfaceFramebuffer(unsigned name) {
 bool Gles2Renderer::ensureReady() {
     if (ready_) return true;
     if (shadersFailed_) return false;
-    textured_.program = link(kTexturedFragmentShader, desktopGlShaders_);
-    coloured_.program = link(kColourFragmentShader, desktopGlShaders_);
+    textured_.program = link(kGles2TexturedFragmentShader, desktopGlShaders_);
+    coloured_.program = link(kGles2ColourFragmentShader, desktopGlShaders_);
     if (!textured_.program || !coloured_.program) {
         if (textured_.program) glDeleteProgram(textured_.program);
         if (coloured_.program) glDeleteProgram(coloured_.program);

@@ -97,7 +97,13 @@ EglOffscreen::~EglOffscreen() {
     eglReleaseThread();
 }
 
+// A host calls this before each frame (several hosts may share a thread). When
+// the context is current already, EGL is asked nothing more: asking is cheap,
+// a needless eglMakeCurrent is not.
 bool EglOffscreen::makeCurrent() {
+    if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == surface_ &&
+        eglGetCurrentDisplay() == display_)
+        return true;
     return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
 }
 
