@@ -4,6 +4,9 @@
 
 #include "base/FileUtils.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace eng {
 
 namespace {
@@ -28,6 +31,19 @@ bool savePng(const Image& img, const std::string& path, std::string* why) {
         return false;
     }
     return writeFileAtomically(path, bytes, why);
+}
+
+Image loadPngFile(const std::string& path) {
+    Image img;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return img;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || uint64_t(size) > kMaxPictureFileBytes) return img;
+    std::string bytes(size_t(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return img;
+    decodePng(bytes, img);
+    return img;
 }
 
 }  // namespace eng

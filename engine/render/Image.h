@@ -42,6 +42,10 @@ std::string pngHeaderProblem(const std::string& head, uint64_t fileSize);
 // Decode PNG bytes; false (and img left empty) on any error, on any chunk whose
 // checksum fails and on any header pngHeaderProblem refuses.
 bool decodePng(const std::string& bytes, Image& img);
+// The PNG file at PATH (a screenshot, a saved picture: not an asset, which
+// the texture cache finds and checks on its search path); an empty image when
+// it is missing, larger than any picture or not a readable PNG.
+Image loadPngFile(const std::string& path);
 // Encode an RGBA PNG with its alpha channel into out; false on any error.
 bool encodePng(const Image& img, std::string& out);
 // Write an RGBA PNG with its alpha channel in place (writeFileAtomically); false

@@ -113,10 +113,7 @@ bool writeContactSheet(const std::vector<std::string>& screenshots, const std::s
         SheetCell cell;
         std::filesystem::path p(shot);
         cell.label = p.extension() == ".png" ? p.stem().string() : p.filename().string();
-        std::ifstream in(shot, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        if (!in || !eng::decodePng(bytes.str(), cell.picture)) cell.picture = eng::Image{};
+        cell.picture = eng::loadPngFile(shot);
         cells.push_back(std::move(cell));
     }
     if (!eng::savePng(composeContactSheet(cells), path)) {

@@ -41,14 +41,7 @@ inline eng::Vec2 worldCentre(const eng::Node* node) {
 }
 
 // A PNG file read back (empty when it is missing or broken).
-inline eng::Image readPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    eng::Image img;
-    eng::decodePng(bytes.str(), img);
-    return img;
-}
+inline eng::Image readPng(const std::string& path) { return eng::loadPngFile(path); }
 
 // `layer` drawn into a w x h picture with `hidden` left out (each put back after).
 inline eng::Image drawWithout(eng::Node* layer, const std::vector<eng::Node*>& hidden, int w, int h) {

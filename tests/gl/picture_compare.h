@@ -41,14 +41,7 @@ inline int waitGame(pid_t pid) {
 
 inline int runGame(const std::vector<std::string>& args) { return waitGame(startGame(args)); }
 
-inline eng::Image loadPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    eng::Image img;
-    eng::decodePng(bytes.str(), img);
-    return img;
-}
+inline eng::Image loadPng(const std::string& path) { return eng::loadPngFile(path); }
 
 struct PictureDifference {
     double meanPerChannel[4] = {0, 0, 0, 0};  // mean absolute difference of R, G, B, A (0..255)

@@ -42,11 +42,7 @@ std::string readFile(const fs::path& path) {
     return bytes.str();
 }
 
-eng::Image loadPng(const fs::path& path) {
-    eng::Image img;
-    eng::decodePng(readFile(path), img);
-    return img;
-}
+eng::Image loadPng(const fs::path& path) { return eng::loadPngFile(path.string()); }
 
 class WindowTest : public testing::Test {
 protected:
