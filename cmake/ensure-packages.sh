@@ -13,11 +13,14 @@ wb_required_packages+=" xvfb xauth"  # the window's tests run it on a virtual X 
 wb_optional_packages="espeak-ng lame"
 # The web build and its test in a real browser (skipped without them).
 wb_optional_packages+=" emscripten chromium"
+# The fuzz targets' short run in ./test: clang and its fuzzer runtime (skipped without them).
+wb_optional_packages+=" clang libclang-rt-14-dev"
 # The browser test's npm ci (Debian's nodejs comes without npm; nodesource's brings its own).
 command -v npm >/dev/null 2>&1 || wb_optional_packages+=" npm"
-# On CI (CI=true) the web build and the browser test run rather than skip: there they are required.
+# On CI (CI=true) the web build, the browser test and the fuzzers run rather than skip: there
+# they are required.
 if [[ ${CI:-} == true ]]; then
-    for wb_web_pkg in emscripten chromium npm; do
+    for wb_web_pkg in emscripten chromium npm clang libclang-rt-14-dev; do
         [[ " $wb_optional_packages " == *" $wb_web_pkg "* ]] || continue
         wb_optional_packages=$(echo " $wb_optional_packages " | sed "s/ $wb_web_pkg / /; s/^ *//; s/ *$//")
         wb_required_packages+=" $wb_web_pkg"
@@ -54,7 +57,7 @@ ensure_packages() {
             echo "  sudo apt-get update && sudo apt-get install -y $required $optional" >&2
             exit 1
         fi
-        echo "note: without '$optional' the placeholder voices are silent or the web tests skipped" \
+        echo "note: without '$optional' the placeholder voices are silent, or the web and fuzz tests skipped" \
              "(sudo apt-get install -y $optional)" >&2
         return 0
     fi
@@ -70,7 +73,7 @@ ensure_packages() {
     if [[ -n $optional ]]; then
         # shellcheck disable=SC2086
         apt-get install -y -q --no-install-recommends $optional </dev/null ||
-            echo "note: could not install $optional: the placeholder voices will be silent or the web tests skipped" >&2
+            echo "note: could not install $optional: the placeholder voices will be silent, or the web and fuzz tests skipped" >&2
     fi
 }
 
