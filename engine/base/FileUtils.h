@@ -52,6 +52,10 @@ private:
 // False on any failure, with the reason in *why; the old file is then whole.
 // Every file the game and its tools write goes through here.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+// How many writes have completed since the process started: a host that must
+// copy the written files elsewhere (the browser's IndexedDB) checks this
+// rather than looking at the folder every frame.
+long filesWritten();
 
 // A seam for tests: when set, it is asked before each write with the final
 // path; a non-zero errno (ENOSPC, EROFS...) makes that write fail half-way.

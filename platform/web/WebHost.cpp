@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    gHost->saving = std::make_unique<web::WebSaving>(kWritableDir);
+    gHost->saving = std::make_unique<web::WebSaving>();
     host::GameOptions options;
     options.surfaceWidth = o.width;
     options.surfaceHeight = o.height;

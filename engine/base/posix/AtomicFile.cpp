@@ -58,6 +58,12 @@ int writeAll(int fd, const std::string& path, const std::string& bytes) {
 
 void setWriteFault(WriteFault fault) { writeFault() = std::move(fault); }
 
+namespace {
+long completedWrites = 0;
+}
+
+long filesWritten() { return completedWrites; }
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
     if (path.empty() || path.back() == '/') return fail(why, "no file name in '" + path + "'", EINVAL);
     const std::string temp = path + ".tmp";
@@ -90,6 +96,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         ::fsync(dir);
         ::close(dir);
     }
+    ++completedWrites;
     return true;
 }
 
