@@ -1,5 +1,8 @@
 #include "SkeletalKitty.h"
 
+#include <iterator>
+#include <string>
+
 #include "DesignSpace.h"
 #include "GameGlobals.h"
 
@@ -63,7 +66,48 @@ constexpr const char* kBathPicks[] = {"idle_eye_blink", "happy", "happy", "happy
                                       "idle_eye_blink"};                                              // r % 6
 constexpr const char* kToyPicks[] = {"idle", "happy_eye_blink", "tap_eye_blink", "sad_eye_blink"};     // r & 3
 
+// What each scene plays besides its first animation and its random routine:
+// the feeding faces (FoodView.cpp), the photo booth's blink at a touch
+// (CameraView.cpp), the idle the bath and the toy room come back to, and the
+// closing show. The game tests check that the scenes ask for nothing else.
+struct ScenePlays {
+    KittyScene scene;
+    const char* name;
+    std::vector<const char*> animations;
+    std::vector<const char*> randomPicks;  // a routine's picks: without one the kitty keeps her pose that turn
+};
+
+const std::vector<ScenePlays>& scenePlays() {
+    static const std::vector<ScenePlays> plays = {
+        {KittyScene::Title, "the title", {}, {std::begin(kTitlePicks), std::end(kTitlePicks)}},
+        {KittyScene::Bath, "the bath", {"idle_eye_blink"}, {std::begin(kBathPicks), std::end(kBathPicks)}},
+        {KittyScene::Feeding, "feeding", {"eating_eye_blink", "happy_eye_blink", "idle_eye_blink"}, {}},
+        {KittyScene::ToyRoom, "the toy room", {"idle_eye_blink"}, {std::begin(kToyPicks), std::end(kToyPicks)}},
+        {KittyScene::PhotoBooth, "the photo booth", {"tap_eye_blink"}, {std::begin(kTitlePicks), std::end(kTitlePicks)}},
+        {KittyScene::Ending, "the closing screen", {"on_screen_idle", "on_screen"}, {}},
+    };
+    return plays;
+}
+
 }  // namespace
+
+std::vector<KittyAnimationUse> kittyAnimationsPlayed() {
+    std::vector<KittyAnimationUse> uses;
+    for (const ScenePlays& plays : scenePlays()) {
+        const KittyRow& row = rowFor(plays.scene);
+        for (const KittyFiles* files : {&row.kitty1, &row.kitty2}) {
+            if (files == &row.kitty2 && std::string(row.kitty1.skeleton) == row.kitty2.skeleton) break;
+            auto add = [&](const char* animation, const char* copes) {
+                uses.push_back({files->skeleton, files->atlas, animation, plays.name, copes});
+            };
+            if (row.firstAnimation) add(row.firstAnimation, nullptr);
+            for (const char* name : plays.animations) add(name, nullptr);
+            for (const char* name : plays.randomPicks)
+                add(name, "one of its random expressions; without it the kitty keeps her pose that turn");
+        }
+    }
+    return uses;
+}
 
 const char* kittySkeletonFile(KittyScene which) {
     const KittyRow& row = rowFor(which);

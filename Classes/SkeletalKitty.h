@@ -14,6 +14,8 @@
 // by a timer of their layer).
 #pragma once
 
+#include <vector>
+
 #include "engine/engine.h"
 
 enum class KittyScene { Title, Bath, Feeding, ToyRoom, PhotoBooth, Ending };
@@ -34,3 +36,15 @@ enum class KittyRoutine {
 
 // Plays one random pick of the routine, once, on track 1. Returns the name picked.
 const char* playRandomExpression(eng::SkeletonAnimation* kitty, KittyRoutine routine);
+
+// One animation a scene plays on a kitty skeleton: what the asset checker
+// (whiskerbloom --check-assets) looks for in the studio's skeletons.
+struct KittyAnimationUse {
+    const char* skeleton;  // the skeleton file and its atlas
+    const char* atlas;
+    const char* animation;
+    const char* scene;         // "the bath"
+    const char* copesWithout;  // null: without it the kitty stands still; else what happens instead
+};
+// Every animation every scene plays on each kitty skeleton, both kitties.
+std::vector<KittyAnimationUse> kittyAnimationsPlayed();

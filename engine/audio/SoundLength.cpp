@@ -83,7 +83,10 @@ bool readEncoderTag(const std::string& b, const Frame& f, long& trimmed) {
     return true;
 }
 
-double mp3Seconds(const std::string& b) {
+}  // namespace
+
+Mp3Frames readMp3Frames(const std::string& b) {
+    Mp3Frames out;
     size_t i = 0;
     if (b.size() >= 10 && b.compare(0, 3, "ID3") == 0) {
         // ID3v2: a 10-byte header, then a size in four 7-bit bytes (and a footer when flagged).
@@ -91,8 +94,12 @@ double mp3Seconds(const std::string& b) {
         for (int k = 6; k < 10; ++k) size = size << 7 | (at(b, size_t(k)) & 0x7F);
         i = 10 + size + ((at(b, 5) & 0x10) ? 10 : 0);
     }
+    // Where one frame ends, another frame, an ID3v1 tag or the end of the file begins.
+    auto followed = [&b](size_t end) {
+        Frame next;
+        return end >= b.size() || (end + 3 <= b.size() && b.compare(end, 3, "TAG") == 0) || readFrame(b, end, next);
+    };
     double seconds = 0;
-    long frames = 0;
     bool first = true;
     while (i + 4 <= b.size()) {
         Frame f;
@@ -102,16 +109,25 @@ double mp3Seconds(const std::string& b) {
                 seconds -= double(trimmed) / f.sampleRate;  // the tag frame itself is silent
             } else {
                 seconds += double(f.samples) / f.sampleRate;
-                ++frames;
+                ++out.frames;
             }
+            out.linked += followed(i + f.bytes);
             first = false;
             i += f.bytes;
         } else {
             ++i;  // damaged or not a frame: look for the next header
+            ++out.skipped;
         }
     }
-    if (frames == 0) return -1;
-    return seconds > 0 ? seconds : 0;
+    out.seconds = out.frames > 0 && seconds > 0 ? seconds : 0;
+    return out;
+}
+
+namespace {
+
+double mp3Seconds(const std::string& b) {
+    const Mp3Frames frames = readMp3Frames(b);
+    return frames.frames == 0 ? -1 : frames.seconds;
 }
 
 // --- WAV ----------------------------------------------------------------------------

@@ -114,7 +114,7 @@ bool applyKey(const std::string& key, const pugi::xml_node& value, Definition& d
     if (key == "maxParticles") {
         float n = 0;
         if (!isNumber(value) || !parseNumber(text, n) || n < 0) return false;
-        d.maxParticles = int(std::min(n, float(kMaxParticles)));
+        d.maxParticles = int(std::min(n, 1e9f));  // brought into its bounds with the rates and lives
         return true;
     }
     if (key == "texture") {
@@ -141,33 +141,6 @@ Color4F varied(Color4F base, Color4F var) {
                     base.b + var.b * randomMinus1To1(), base.a + var.a * randomMinus1To1()});
 }
 
-// Brings the rates and lives into their bounds; names the first value that
-// was outside them ("" when all were inside).
-std::string boundDefinition(Definition& d) {
-    struct Bound {
-        const char* name;
-        float& value;
-        float low, high;
-    };
-    const Bound bounds[] = {
-        {"emissionRate", d.emissionRate, 0, kMaxEmissionRate},
-        {"life", d.life, 0, kMaxLife},
-        {"lifeVar", d.lifeVar, 0, kMaxLife},
-    };
-    std::string outside;
-    for (const Bound& b : bounds) {
-        if (b.value >= b.low && b.value <= b.high) continue;
-        if (outside.empty()) {
-            char text[128];
-            std::snprintf(text, sizeof text, "%s %g outside %g..%g", b.name, double(b.value), double(b.low),
-                          double(b.high));
-            outside = text;
-        }
-        b.value = std::clamp(b.value, b.low, b.high);
-    }
-    return outside;
-}
-
 // Files that did not parse, by full path, with the stamp they had then: a
 // broken file used again is not read and parsed again until it changes.
 std::map<std::string, std::string>& brokenFiles() {
@@ -178,6 +151,32 @@ std::map<std::string, std::string>& brokenFiles() {
 }  // namespace
 
 void ParticleSystem::forgetBrokenFiles() { brokenFiles().clear(); }
+
+std::vector<std::string> ParticleSystem::clampDefinition(Definition& d) {
+    float maxParticles = float(d.maxParticles);
+    struct Bound {
+        const char* name;
+        float& value;
+        float low, high;
+    };
+    const Bound bounds[] = {
+        {"maxParticles", maxParticles, 0, float(kMaxParticles)},
+        {"emissionRate", d.emissionRate, 0, kMaxEmissionRate},
+        {"life", d.life, 0, kMaxLife},
+        {"lifeVar", d.lifeVar, 0, kMaxLife},
+    };
+    std::vector<std::string> outside;
+    for (const Bound& b : bounds) {
+        if (b.value >= b.low && b.value <= b.high) continue;
+        char text[128];
+        std::snprintf(text, sizeof text, "%s %g outside %g..%g", b.name, double(b.value), double(b.low),
+                      double(b.high));
+        outside.push_back(text);
+        b.value = std::clamp(b.value, b.low, b.high);
+    }
+    d.maxParticles = int(maxParticles);
+    return outside;
+}
 
 bool ParticleSystem::parseDefinition(const std::string& bytes, Definition& def) {
     pugi::xml_document doc;
@@ -227,8 +226,11 @@ bool ParticleSystem::initWithText(const std::string& text, const std::string& na
         logOnce(name, "broken asset: %s (not a particle definition)", name.c_str());
         return false;
     }
-    if (std::string outside = boundDefinition(def); !outside.empty())
-        logOnce(name, "broken asset: %s (%s: clamped)", name.c_str(), outside.c_str());
+    if (const std::vector<std::string> outside = clampDefinition(def); !outside.empty()) {
+        std::string all;
+        for (const std::string& value : outside) all += (all.empty() ? "" : ", ") + value;
+        logOnce(name, "broken asset: %s (%s: clamped)", name.c_str(), all.c_str());
+    }
     def_ = def;
     loaded_ = true;
     setPosition(def_.position);

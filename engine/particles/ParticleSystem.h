@@ -67,6 +67,10 @@ public:
     const Definition& definition() const { return def_; }
     // Parses a definition; false on a broken file (def left untouched).
     static bool parseDefinition(const std::string& bytes, Definition& def);
+    // Brings the values a screen cannot show (maxParticles, emissionRate,
+    // life, lifeVar) into their bounds; one "KEY VALUE outside LOW..HIGH" for
+    // each value that was outside them, in the order of README.md's table.
+    static std::vector<std::string> clampDefinition(Definition& def);
     // A broken file is remembered (by path, size and time) and not read again
     // until it changes; this forgets them all.
     static void forgetBrokenFiles();

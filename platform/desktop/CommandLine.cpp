@@ -33,6 +33,7 @@ std::string usageText() {
     return "usage: whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]\n"
            "                    [--writable DIR] [--out DIR] [--script FILE] [--monkey N]\n"
            "                    [--renderer software|gl]\n"
+           "       whiskerbloom --check-assets DIR [--out DIR]\n"
            "  --headless       no window: run a script (or the built-in autoplay) in simulated time\n"
            "  --surface WxH    drawing surface in pixels (default 1024x768)\n"
            "  --seed N         random seed (default 1)\n"
@@ -49,6 +50,7 @@ std::string usageText() {
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
     out = CommandLine{};
+    std::string notWithCheck;  // the first option that --check-assets does not take
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool hasValue = false;
@@ -67,7 +69,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         }
         const bool known = name == "--surface" || name == "--seed" || name == "--assets" ||
                            name == "--writable" || name == "--out" || name == "--script" ||
-                           name == "--monkey" || name == "--renderer";
+                           name == "--monkey" || name == "--renderer" || name == "--check-assets";
+        if (known && name != "--out" && name != "--check-assets" && notWithCheck.empty()) notWithCheck = name;
         if (!known) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -113,9 +116,16 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.writable = value;
         } else if (name == "--out") {
             out.out = value;
+            out.outGiven = true;
+        } else if (name == "--check-assets") {
+            out.checkAssets = value;
         } else {
             out.script = value;
         }
+    }
+    if (!out.checkAssets.empty() && !notWithCheck.empty()) {
+        error = "--check-assets takes only --out, not " + notWithCheck;
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 //   whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]
 //                [--writable DIR] [--out DIR] [--script FILE] [--monkey N]
 //                [--renderer software|gl]
+//   whiskerbloom --check-assets DIR [--out DIR]
 //
 // Each option takes its value as the next argument or after '='.
 #pragma once
@@ -24,6 +25,8 @@ struct CommandLine : GameOptions {
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
     bool rendererGiven = false;  // --renderer was given (the window's default is gl)
+    std::string checkAssets;     // --check-assets DIR: check the art in DIR instead of playing (AssetCheck.h)
+    bool outGiven = false;       // --out was given (with --check-assets: where the contact sheets go)
 };
 
 // False with a message naming the bad argument.

@@ -13,13 +13,14 @@ namespace host {
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kLabelScale = 2;
+constexpr int kMarkFrame = 3;  // the red frame of a cell without its picture
 constexpr uint32_t kBackground = 0x202428ff;
 constexpr uint32_t kCellBackground = 0x000000ff;
 constexpr uint32_t kLabelColour = 0xf0f0f0ff;
 constexpr uint32_t kMissingColour = 0xff6060ff;
 
-int labelHeight() { return eng::kGlyphHeight * kLabelScale; }
+constexpr uint32_t kCheckLight = 0x9a9a9aff, kCheckDark = 0x6a6a6aff;
+constexpr int kCheckSide = 8;
 
 void fill(eng::Image& img, int x0, int y0, int w, int h, uint32_t rgba) {
     for (int y = std::max(0, y0); y < std::min(img.height, y0 + h); ++y)
@@ -32,22 +33,37 @@ void fill(eng::Image& img, int x0, int y0, int w, int h, uint32_t rgba) {
         }
 }
 
+// An opaque picture is copied; one with see-through pixels is laid over a
+// grey check, so that what is see-through can be told from what is black.
 void blit(eng::Image& dst, const eng::Image& src, int x0, int y0) {
+    bool opaque = true;
+    for (size_t i = 3; i < src.rgba.size() && opaque; i += 4) opaque = src.rgba[i] == 255;
     for (int y = 0; y < src.height; ++y) {
         const int dy = y0 + y;
         if (dy < 0 || dy >= dst.height) continue;
         for (int x = 0; x < src.width; ++x) {
             const int dx = x0 + x;
             if (dx < 0 || dx >= dst.width) continue;
-            std::memcpy(&dst.rgba[size_t(dy * dst.width + dx) * 4], &src.rgba[size_t(y * src.width + x) * 4], 4);
+            uint8_t* d = &dst.rgba[size_t(dy * dst.width + dx) * 4];
+            const uint8_t* s = &src.rgba[size_t(y * src.width + x) * 4];
+            if (opaque) {
+                std::memcpy(d, s, 4);
+                continue;
+            }
+            const uint32_t check = ((x / kCheckSide + y / kCheckSide) % 2) ? kCheckDark : kCheckLight;
+            for (int c = 0; c < 3; ++c) {
+                const int under = int(check >> (24 - 8 * c)) & 0xFF;
+                d[c] = uint8_t((s[c] * s[3] + under * (255 - s[3]) + 127) / 255);
+            }
+            d[3] = 255;
         }
     }
 }
 
 // The label cut to fit the width, with ".." when shortened.
-std::string fitLabel(std::string label, int width) {
-    if (eng::textWidth(label, kLabelScale) <= width) return label;
-    while (!label.empty() && eng::textWidth(label + "..", kLabelScale) > width) label.pop_back();
+std::string fitLabel(std::string label, int width, int scale) {
+    if (eng::textWidth(label, scale) <= width) return label;
+    while (!label.empty() && eng::textWidth(label + "..", scale) > width) label.pop_back();
     return label + "..";
 }
 
@@ -76,11 +92,14 @@ eng::Image shrinkImage(const eng::Image& img, int w, int h) {
     return out;
 }
 
-eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns, int cellWidth, int cellHeight) {
+eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns, int cellWidth, int cellHeight,
+                               int labelScale) {
+    labelScale = std::max(1, labelScale);
+    const int labelHeight = eng::kGlyphHeight * labelScale;
     columns = std::max(1, std::min<int>(columns, int(std::max<size_t>(cells.size(), 1))));
     const int rows = std::max<int>(1, int((cells.size() + size_t(columns) - 1) / size_t(columns)));
     const int stepX = cellWidth + kMargin;
-    const int stepY = cellHeight + kMargin + labelHeight() + kMargin;
+    const int stepY = cellHeight + kMargin + labelHeight + kMargin;
 
     eng::Image sheet;
     sheet.width = kMargin + columns * stepX;
@@ -94,15 +113,19 @@ eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns,
         fill(sheet, x0, y0, cellWidth, cellHeight, kCellBackground);
         const eng::Image& pic = cells[i].picture;
         if (pic.empty()) {
-            eng::drawText(sheet, x0 + kMargin, y0 + kMargin, "missing", kMissingColour, kLabelScale);
+            fill(sheet, x0, y0, cellWidth, kMarkFrame, kMissingColour);
+            fill(sheet, x0, y0 + cellHeight - kMarkFrame, cellWidth, kMarkFrame, kMissingColour);
+            fill(sheet, x0, y0, kMarkFrame, cellHeight, kMissingColour);
+            fill(sheet, x0 + cellWidth - kMarkFrame, y0, kMarkFrame, cellHeight, kMissingColour);
+            eng::drawText(sheet, x0 + kMargin, y0 + kMargin, cells[i].mark, kMissingColour, 2);
         } else {
             // Fit inside the cell with the picture's own aspect, centred.
             const double s = std::min(double(cellWidth) / pic.width, double(cellHeight) / pic.height);
             const int w = std::max(1, int(pic.width * s)), h = std::max(1, int(pic.height * s));
             blit(sheet, shrinkImage(pic, w, h), x0 + (cellWidth - w) / 2, y0 + (cellHeight - h) / 2);
         }
-        eng::drawText(sheet, x0, y0 + cellHeight + kMargin, fitLabel(cells[i].label, cellWidth), kLabelColour,
-                      kLabelScale);
+        eng::drawText(sheet, x0, y0 + cellHeight + kMargin, fitLabel(cells[i].label, cellWidth, labelScale),
+                      kLabelColour, labelScale);
     }
     return sheet;
 }

@@ -10,14 +10,16 @@
 namespace host {
 
 struct SheetCell {
-    eng::Image picture;  // may be empty: the cell then says "missing"
+    eng::Image picture;  // may be empty: the cell is then framed in red and says its mark
     std::string label;
+    std::string mark = "missing";
 };
 
 // Thumbnails of at most cellWidth x cellHeight pixels (aspect kept), in rows
-// of `columns`, each with its label under it.
+// of `columns`, each with its label under it (the font at labelScale times its
+// size). See-through pixels show over a grey check.
 eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns = 4, int cellWidth = 256,
-                               int cellHeight = 192);
+                               int cellHeight = 192, int labelScale = 2);
 
 // A box-filtered copy of img scaled to w x h.
 eng::Image shrinkImage(const eng::Image& img, int w, int h);

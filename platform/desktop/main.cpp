@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetCheck.h"
 #include "CommandLine.h"
 #include "engine/base/Log.h"
 #include "HeadlessDriver.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
         std::cout << host::usageText();
         return 0;
     }
+    if (!options.checkAssets.empty())
+        return host::runAssetCheck(options.checkAssets, options.outGiven ? options.out : "", std::cout, std::cerr);
     eng::events::setProblemsToStderr(true);  // missing art, no sound, settings not written
     // A script or a monkey run is a headless run: in a window it would be ignored.
     const bool headless = options.headless || !options.script.empty() || options.monkey > 0;

@@ -234,33 +234,40 @@ TEST_F(ParticleTest, NothingIsEmittedOutsideTheRunningScene) {
     EXPECT_NEAR(double(ps->getParticleCount()), 50, 1.0);
 }
 
-// Rates and lives out of bounds are clamped and the file logged once; no
-// rate makes an update long (the counter is taken down in one step).
+// Counts, rates and lives out of bounds are clamped and the file logged once,
+// naming every value outside; no rate makes an update long (the counter is
+// taken down in one step).
 TEST_F(ParticleTest, RatesAndLivesOutOfBoundsAreClampedAndLogged) {
     struct Case {
         const char* what;
         float rate, life, lifeVar;
+        int maxParticles;
         float wantRate, wantLife, wantLifeVar;
-        const char* logged;  // start of what the log names
+        int wantMax;
+        const char* logged;  // what the log names, between the file's name and ": clamped"
     } cases[] = {
-        {"a rate that hung the update", 2e9f, 0, 0, 10000, 0, 0, "emissionRate 2e+09 outside 0..10000"},
-        {"a life of thirty years", 10, 1e9f, 0, 10, 3600, 0, "life 1e+09 outside 0..3600"},
-        {"a negative spread of life", 10, 2, -5, 10, 2, 0, "lifeVar -5 outside 0..3600"},
-        {"a negative rate", -3, 2, 0, 0, 2, 0, "emissionRate -3 outside 0..10000"},
+        {"a rate that hung the update", 2e9f, 0, 0, 200, 10000, 0, 0, 200, "emissionRate 2e+09 outside 0..10000"},
+        {"a life of thirty years", 10, 1e9f, 0, 200, 10, 3600, 0, 200, "life 1e+09 outside 0..3600"},
+        {"a negative spread of life", 10, 2, -5, 200, 10, 2, 0, 200, "lifeVar -5 outside 0..3600"},
+        {"a negative rate", -3, 2, 0, 200, 0, 2, 0, 200, "emissionRate -3 outside 0..10000"},
+        {"more particles than a batch holds", 10, 2, 0, 50000, 10, 2, 0, 10000, "maxParticles 50000 outside 0..10000"},
+        {"two values outside", 2e5f, -1, 0, 200, 10000, 0, 0, 200,
+         "emissionRate 200000 outside 0..10000, life -1 outside 0..3600"},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "bounds" + std::to_string(n++) + ".plist";
-        auto keys = steady(c.rate, c.life, 200);
+        auto keys = steady(c.rate, c.life, c.maxParticles);
         keys.push_back({"lifeVar", real(c.lifeVar)});
         ParticleSystem* ps = addSystem(name, plist(keys));
         EXPECT_TRUE(ps->isLoaded()) << c.what;
         EXPECT_FLOAT_EQ(ps->definition().emissionRate, c.wantRate) << c.what;
         EXPECT_FLOAT_EQ(ps->definition().life, c.wantLife) << c.what;
         EXPECT_FLOAT_EQ(ps->definition().lifeVar, c.wantLifeVar) << c.what;
-        EXPECT_EQ(picturetest::logLinesWith("broken asset: " + name + " (" + c.logged), 1) << c.what;
+        EXPECT_EQ(ps->definition().maxParticles, c.wantMax) << c.what;
+        EXPECT_EQ(picturetest::logLinesWith("broken asset: " + name + " (" + c.logged + ": clamped)"), 1) << c.what;
         seconds(1);
-        EXPECT_LE(ps->getParticleCount(), 200u) << c.what;
+        EXPECT_LE(ps->getParticleCount(), size_t(c.wantMax)) << c.what;
         ps->removeFromParent();
     }
 }
