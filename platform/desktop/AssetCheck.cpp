@@ -75,12 +75,12 @@ public:
     explicit Checker(const std::string& dir, bool sheet) : dir_(dir) {
         sheet_.wanted = sheet;
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-             !ec && it != end; it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            const std::string rel = fs::relative(it->path(), dir, ec).generic_string();
-            if (!ec) present_.push_back(rel);
-        }
+        fs::path root = fs::path(dir).lexically_normal();
+        if (!root.has_filename()) root = root.parent_path();  // "art/" is "art"
+        // Names as the game gives them: a link is named by itself, not by where it leads.
+        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) present_.push_back(it->path().lexically_relative(root).generic_string());
         std::sort(present_.begin(), present_.end());
         for (const std::string& rel : present_) byLowerName_.emplace(lower(rel), rel);
     }
@@ -230,7 +230,7 @@ private:
                                             (wants.needed.size() > 1 ? " play" : " plays"));
             else
                 say(Level::Note, json, "no animation " + inQuotes(animation) + ": " + joined(wants.copes) +
-                                           " asks for it as " + wants.copesHow);
+                                           (wants.copes.size() > 1 ? " ask" : " asks") + " for it as " + wants.copesHow);
         }
         for (size_t page = 0; page < data.pages.size(); ++page) {
             const std::string& file = data.pages[page];

@@ -65,6 +65,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             }
             (name == "--headless" ? out.headless : out.help) = true;
+            if (name == "--headless" && notWithCheck.empty()) notWithCheck = name;
             continue;
         }
         const bool known = name == "--surface" || name == "--seed" || name == "--assets" ||

@@ -2,13 +2,20 @@
 // sanitizer report, when the asset folder is empty, when every asset is cut
 // to half its length and when every asset is replaced by random bytes. The
 // broken folders are made in a temporary folder from the generated art.
+// On a folder that holds only the skeletons, without their animations, the
+// autoplay also shows that every file and animation the game asks for is on
+// the lists the asset checker reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 
+#include "AssetCheck.h"
 #include "HeadlessHost.h"
+#include "SkeletalKitty.h"
 #include "Monkey.h"
 #include "Script.h"
 #include "Autoplay.h"
@@ -129,6 +136,67 @@ TEST(BrokenArt, TheAutoplayRunsToItsEndWhateverTheArt) {
             }
         EXPECT_TRUE(told) << c.what;
     }
+}
+
+// Every file the game asks for is on the list of its assets (the manifest the
+// placeholder art is made from and --check-assets reads), and every animation
+// it asks of a skeleton is in its table of the animations it plays.
+TEST(BrokenArt, EverythingTheGameAsksForIsOnTheListsTheCheckerReads) {
+    if (!fs::is_directory(host::defaultAssetDir())) GTEST_SKIP() << "no generated art";
+    std::set<std::string> listed;
+    for (const auto& e : host::gameAssetList().entries) {
+        listed.insert(e.name);
+        listed.insert(e.skeletonFiles.begin(), e.skeletonFiles.end());
+    }
+    std::set<std::pair<std::string, std::string>> played;  // skeleton, animation
+    for (const KittyAnimationUse& use : kittyAnimationsPlayed()) {
+        played.insert({use.skeleton, use.animation});
+        EXPECT_TRUE(listed.count(use.skeleton) && listed.count(use.atlas)) << use.skeleton << " " << use.atlas;
+    }
+    // Only the skeletons, their atlases and pages, and no animation in them:
+    // every other file and every animation the game asks for is said missing.
+    TempDir art, out;
+    const fs::path from = host::defaultAssetDir();
+    for (const auto& e : host::gameAssetList().entries)
+        for (const std::string& file : e.skeletonFiles) {
+            std::string bytes = readAll(from / file);
+            if (fs::path(file).extension() == ".json") {
+                nlohmann::json j = nlohmann::json::parse(bytes);
+                j["animations"] = nlohmann::json::object();
+                bytes = j.dump();
+            }
+            std::ofstream(art.path / file, std::ios::binary) << bytes;
+        }
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parseScript(host::autoplayScript(), "autoplay", script, error)) << error;
+    script = pinnedToPoints(script);
+    host::HeadlessHost h;
+    host::BootOptions boot;
+    boot.assets = art.path.string();
+    h.boot(boot);
+    host::ScriptRunner runner(h, out.path.string());
+    ASSERT_TRUE(runner.run(script, error)) << error;
+
+    const std::string missingAsset = "missing asset: ", missingAnimation = "missing animation: ";
+    size_t files = 0, animations = 0;
+    const auto dump = h.dump();
+    for (const auto& e : dump["events"]) {
+        if (e["kind"] != "log") continue;
+        const std::string text = e["text"];
+        if (text.rfind(missingAsset, 0) == 0) {
+            ++files;
+            EXPECT_TRUE(listed.count(text.substr(missingAsset.size()))) << text << ": not on the list";
+        } else if (text.rfind(missingAnimation, 0) == 0) {
+            ++animations;
+            const size_t in = text.rfind(" in ");
+            ASSERT_NE(in, std::string::npos) << text;
+            const std::string animation = text.substr(missingAnimation.size(), in - missingAnimation.size());
+            EXPECT_TRUE(played.count({text.substr(in + 4), animation})) << text << ": not in kittyAnimationsPlayed()";
+        }
+    }
+    EXPECT_GT(files, 0u);
+    EXPECT_GT(animations, 0u);
 }
 
 }  // namespace
