@@ -97,7 +97,7 @@ Mp3Frames readMp3Frames(const std::string& b) {
     // Where one frame ends, another frame, an ID3v1 tag or the end of the file begins.
     auto followed = [&b](size_t end) {
         Frame next;
-        return end >= b.size() || (end + 3 <= b.size() && b.compare(end, 3, "TAG") == 0) || readFrame(b, end, next);
+        return end == b.size() || (end + 3 <= b.size() && b.compare(end, 3, "TAG") == 0) || readFrame(b, end, next);
     };
     double seconds = 0;
     bool first = true;
@@ -119,6 +119,7 @@ Mp3Frames readMp3Frames(const std::string& b) {
             ++out.skipped;
         }
     }
+    if (i < b.size()) out.skipped += b.size() - i;  // a tail too short for a header
     out.seconds = out.frames > 0 && seconds > 0 ? seconds : 0;
     return out;
 }

@@ -16,8 +16,8 @@ double soundSeconds(const std::string& bytes);
 // What the frame reader found in an MP3's bytes.
 struct Mp3Frames {
     long frames = 0;     // frames of sound (an encoder's tag frame is not counted)
-    long linked = 0;     // frames that end where the next frame, an ID3v1 tag or the file begins or ends:
-                         // a stray pair of bytes in other data that looks like a header seldom does
+    long linked = 0;     // frames that end just where the next frame or an ID3v1 tag begins, or where the
+                         // file ends: a stray pair of bytes in other data that looks like a header seldom does
     size_t skipped = 0;  // bytes that were no frame (damage, or no MP3 at all)
     double seconds = 0;  // the length soundSeconds gives (0 when no frame was found)
 };

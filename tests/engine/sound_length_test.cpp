@@ -84,6 +84,40 @@ TEST(SoundLength, ReadsMp3FramesAndWavChunks) {
     }
 }
 
+// What the asset checker reads: frames that follow one another, and the bytes
+// that were no frame. Other bytes hold a header now and then, almost never two
+// in a row, and most of them are no frame.
+TEST(SoundLength, CountsFramesThatFollowOneAnotherAndTheBytesThatAreNone) {
+    std::string random(6000, '\0');
+    uint32_t state = 12345;
+    for (char& c : random) c = char((state = state * 1103515245u + 12345u) >> 16);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long frames, linked;
+        size_t skipped;
+    };
+    const Case cases[] = {
+        {"frames", frames(kMpeg1, 417, 10), 10, 10, 0},
+        {"an ID3 tag in front", kId3 + frames(kMpeg1, 417, 10), 10, 10, 0},
+        {"an ID3v1 tag behind", frames(kMpeg1, 417, 3) + "TAG" + std::string(125, ' '), 3, 3, 128},
+        {"junk between frames", frames(kMpeg1, 417, 5) + "junk!" + frames(kMpeg1, 417, 5), 10, 9, 5},
+        {"a frame cut short", frames(kMpeg1, 417, 3) + kMpeg1 + "ab", 4, 3, 0},
+        {"one header in text", "text" + kMpeg1 + std::string(100, 'x'), 1, 0, 4},
+        {"text", "not a sound at all", 0, 0, 18},
+    };
+    for (const Case& c : cases) {
+        const eng::Mp3Frames got = eng::readMp3Frames(c.bytes);
+        EXPECT_EQ(got.frames, c.frames) << c.what;
+        EXPECT_EQ(got.linked, c.linked) << c.what;
+        EXPECT_EQ(got.skipped, c.skipped) << c.what;
+        EXPECT_NEAR(got.seconds, std::max(0.0, eng::soundSeconds(c.bytes)), 1e-9) << c.what;
+    }
+    const eng::Mp3Frames noise = eng::readMp3Frames(random);
+    EXPECT_LE(noise.linked, 1);
+    EXPECT_GT(noise.skipped, random.size() / 2);
+}
+
 // The generated voices and effects, measured against what SDL_mixer decodes.
 TEST(SoundLength, AgreesWithTheDecoderOnTheGeneratedSounds) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
