@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "AssetCheck.h"
+#include "temp_folder.h"
 #include "CommandLine.h"
 #include "GameOptions.h"
 #include "SkeletalKitty.h"
@@ -27,16 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using Level = host::AssetFinding::Level;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/asset-check-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("asset-check") {}
 };
 
 const fs::path kArt = host::defaultAssetDir();

@@ -19,21 +19,14 @@
 #include "Monkey.h"
 #include "Script.h"
 #include "Autoplay.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/broken-art-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("broken-art") {}
 };
 
 std::string readAll(const fs::path& p) {
