@@ -384,6 +384,9 @@ AssetReport checkAssets(const std::string& dir, const std::string& sheetDir) {
     Checker checker(dir, !sheetDir.empty());
     checker.run();
     AssetReport report = std::move(checker.report);
+    if (gameAssetList().entries.empty())  // never passed for want of a list
+        report.findings.insert(report.findings.begin(),
+                               {Level::Error, "manifest.txt", "the list of the game's assets compiled in does not parse"});
     if (!sheetDir.empty()) writeSheets(checker.sheet_, sheetDir, report);
 
     files.setSearchPaths(searchPaths);
