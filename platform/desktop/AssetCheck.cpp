@@ -72,7 +72,7 @@ struct Sheet {
 
 class Checker {
 public:
-    explicit Checker(const std::string& dir, bool sheet) : dir_(dir) {
+    Checker(const std::string& dir, bool sheet) {
         sheet_.wanted = sheet;
         std::error_code ec;
         fs::path root = fs::path(dir).lexically_normal();
@@ -97,10 +97,8 @@ public:
             if (e.kind == assetgen::Entry::Kind::Particles) particles(e.name, laidOut);
         for (const auto& e : list.entries)
             if (e.kind == assetgen::Entry::Kind::Sound) sound(e.name);
-        // Files of the skeleton writer that no skeleton of the game reaches.
-        for (const auto& e : list.entries)
-            for (const std::string& file : e.skeletonFiles)
-                if (!named_.count(file) && !exists(file)) missing(file, "");
+        // The skeleton writer's files are reached through the game's table of
+        // skeletons and their atlases' pages, as the game reaches them.
         unused();
     }
 
@@ -108,11 +106,10 @@ public:
     Sheet sheet_;
 
 private:
-    std::string dir_;
     std::vector<std::string> present_;               // every file in the folder, relative
     std::multimap<std::string, std::string> byLowerName_;
     std::set<std::string> named_;                    // every file the game names
-    std::map<std::string, eng::Image> pictures_;     // pictures read, by name (pixels only for the sheet)
+    std::map<std::string, eng::Image> pictures_;     // the size of each picture read (no pixels)
     std::set<std::string> unusablePictures_;
 
     void say(Level level, const std::string& file, const std::string& why) {

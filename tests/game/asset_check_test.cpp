@@ -65,16 +65,18 @@ void dropAnimation(const fs::path& art, const std::string& skeleton, const std::
     replace(art, skeleton, j.dump());
 }
 
-// The atlas with the line of one region taken out.
-void dropRegion(const fs::path& art, const std::string& atlas, const std::string& region) {
+// The atlas with the line of one region put as LINE, or taken out when LINE is "".
+void setRegion(const fs::path& art, const std::string& atlas, const std::string& region, const std::string& line) {
     std::istringstream in(readAll(kArt / atlas));
-    std::string line, kept;
-    size_t dropped = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind(region + ":", 0) == 0) ++dropped;
-        else kept += line + "\n";
+    std::string was, kept;
+    size_t found = 0;
+    while (std::getline(in, was)) {
+        const bool it = was.rfind(region + ":", 0) == 0;
+        found += it;
+        if (!it) kept += was + "\n";
+        else if (!line.empty()) kept += line + "\n";
     }
-    ASSERT_EQ(dropped, 1u) << region << " is not in " << atlas;
+    ASSERT_EQ(found, 1u) << region << " is not in " << atlas;
     replace(art, atlas, kept);
 }
 
@@ -135,8 +137,11 @@ const Fault kFaults[] = {
      [](const fs::path& art) { dropAnimation(art, "Cat_11.json", "sad_eye_blink"); },
      {{Level::Note, "Cat_11.json", "no animation \"sad_eye_blink\": the toy room asks for it as one of its random"}},
      true},
-    {"an atlas without a region a skeleton uses", [](const fs::path& art) { dropRegion(art, "Cat_11.atlas", "tail"); },
+    {"an atlas without a region a skeleton uses", [](const fs::path& art) { setRegion(art, "Cat_11.atlas", "tail", ""); },
      {{Level::Error, "Cat_11.atlas", "no region \"tail\", which Cat_11.json uses"}}, false},
+    {"a region reaching outside its page",
+     [](const fs::path& art) { setRegion(art, "Cat_11.atlas", "tail", "tail: 2 2 116 5000"); },
+     {{Level::Warning, "Cat_11.atlas", "region of \"tail\" reaches outside its page \"Cat_11.png\""}}, true},
     {"a missing atlas page", [](const fs::path& art) { fs::remove(art / "cat1_screen.png"); },
      {{Level::Error, "cat1_screen.png", "missing (a page of cat1_screen.atlas)"}}, false},
     {"a particle value out of bounds",
