@@ -170,8 +170,10 @@ private:
                 cell.picture = shrinkImage(img, std::max(1, int(img.width * s)), std::max(1, int(img.height * s)));
             }
         }
-        // The cache would keep every picture decoded: only the sheet's thumbnail is kept.
+        // The cache, and the pool a frame would drain, would keep every picture
+        // decoded: only the sheet's thumbnail is kept.
         eng::TextureCache::instance().removeAllTextures();
+        eng::AutoreleasePool::current().drain();
         if (sheet_.wanted) sheet_.cells.push_back(std::move(cell));
         return ok;
     }
