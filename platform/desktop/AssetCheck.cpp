@@ -60,6 +60,27 @@ std::string joined(const std::vector<std::string>& parts) {
     return text;
 }
 
+// A name from the artist's folder as a terminal may show it: control bytes
+// (ESC, newline, DEL, the C1 controls in UTF-8) become \xNN, so that no file
+// name can move the cursor or hide the lines after it.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && !c1) {
+            out += char(c);
+            continue;
+        }
+        const unsigned char code = c1 ? static_cast<unsigned char>(text[++i]) : c;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", code);
+        out += hex;
+    }
+    return out;
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -164,6 +185,10 @@ private:
                 say(Level::Warning, file,
                     std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels, but the game lays it out for " +
                         std::to_string(w) + " x " + std::to_string(h) + ": it will show at the wrong size");
+            if (std::max(img.width, img.height) > kPhoneSideLimit)
+                say(Level::Warning, file,
+                    std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels: many phones show no picture over " +
+                        std::to_string(kPhoneSideLimit) + " on a side");
             pictures_[file] = eng::Image{img.width, img.height, {}};
             if (sheet_.wanted) {
                 const double s = std::min({1.0, double(kSheetCellWidth) / img.width, double(kSheetCellHeight) / img.height});
@@ -396,13 +421,13 @@ AssetReport checkAssets(const std::string& dir, const std::string& sheetDir) {
 
 std::string findingLine(const AssetFinding& f) {
     const bool blankAtEnd = !f.file.empty() && (f.file.front() == ' ' || f.file.back() == ' ');
-    return std::string(levelName(f.level)) + ": " + (blankAtEnd ? inQuotes(f.file) : f.file) + ": " + f.why;
+    return std::string(levelName(f.level)) + ": " + shown(blankAtEnd ? inQuotes(f.file) : f.file) + ": " + shown(f.why);
 }
 
 int runAssetCheck(const std::string& dir, const std::string& sheetDir, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-        err << "whiskerbloom: --check-assets: '" << dir << "' is not a folder\n";
+        err << "whiskerbloom: --check-assets: '" << shown(dir) << "' is not a folder\n";
         return 2;
     }
     const AssetReport report = checkAssets(dir, sheetDir);
@@ -410,11 +435,11 @@ int runAssetCheck(const std::string& dir, const std::string& sheetDir, std::ostr
     const size_t errors = report.count(Level::Error), warnings = report.count(Level::Warning),
                  notes = report.count(Level::Note);
     auto counted = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-    out << "checked " << report.filesChecked << " files the game names in " << dir << ": " << counted(errors, "error")
+    out << "checked " << report.filesChecked << " files the game names in " << shown(dir) << ": " << counted(errors, "error")
         << ", " << counted(warnings, "warning") << ", " << counted(notes, "note") << " - "
         << (report.usable() ? "the game can use everything it needs" : "the game cannot use everything it needs")
         << "\n";
-    if (!sheetDir.empty()) out << "contact sheets of the pictures in " << sheetDir << "\n";
+    if (!sheetDir.empty()) out << "contact sheets of the pictures in " << shown(sheetDir) << "\n";
     return report.usable() ? 0 : 1;
 }
 

@@ -42,6 +42,9 @@ const assetgen::Manifest& gameAssetList();
 // A side of a picture off by more than this factor from the size the game lays
 // out for (the placeholder's) is warned of.
 constexpr double kFarSizeFactor = 1.25;
+// A picture longer on a side than many phones' GPUs hold (their
+// GL_MAX_TEXTURE_SIZE; the renderer then refuses it there) is warned of.
+constexpr int kPhoneSideLimit = 4096;
 
 // Checks the folder DIR (which must exist). With a non-empty sheetDir, also
 // writes contact sheets of every picture the game names there

@@ -130,6 +130,15 @@ const Fault kFaults[] = {
          fs::rename(art / "x.png", art / "Setting_share.png");
      },
      {{Level::Warning, "Setting_share.png", "300 x 300 pixels, but the game lays it out for 100 x 100"}}, true},
+    {"an atlas page longer than many phones hold",
+     [](const fs::path& art) {
+         const eng::Image page = eng::loadPngFile((kArt / "cat2_screen.png").string());
+         eng::Image wide{4200, page.height, std::vector<uint8_t>(size_t(4200) * size_t(page.height) * 4, 0)};
+         ASSERT_TRUE(eng::savePng(wide, (art / "wide.png").string()));
+         fs::remove(art / "cat2_screen.png");
+         fs::rename(art / "wide.png", art / "cat2_screen.png");
+     },
+     {{Level::Warning, "cat2_screen.png", "pixels: many phones show no picture over 4096 on a side"}}, true},
     {"a skeleton without an animation the game plays",
      [](const fs::path& art) { dropAnimation(art, "cat2_screen.json", "on_screen"); },
      {{Level::Error, "cat2_screen.json", "no animation \"on_screen\", which the closing screen plays"}}, false},
@@ -215,6 +224,20 @@ INSTANTIATE_TEST_SUITE_P(Faults, AssetCheckFault, testing::Range(size_t(0), std:
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
+
+// A name in the artist's folder is outside text: its control bytes are
+// printed as \xNN, never sent to the terminal.
+TEST(AssetCheck, ANameIsPrintedWithoutItsControlBytes) {
+    if (!fs::is_directory(kArt)) GTEST_SKIP() << "no generated art";
+    TempDir art;
+    linkArt(art.path);
+    replace(art.path, "\x1b[31mred\n.png", readAll(kArt / "heart.png"));
+    std::ostringstream out, err;
+    EXPECT_EQ(host::runAssetCheck(art.path.string(), "", out, err), 0) << out.str();
+    EXPECT_NE(out.str().find("note: \\x1B[31mred\\x0A.png: unused: the game never names it\n"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+}
 
 TEST(AssetCheck, ABadCommandLineIsRefused) {
     struct Case {
