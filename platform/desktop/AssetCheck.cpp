@@ -314,11 +314,12 @@ private:
         if (def.texture.empty())
             return say(Level::Warning, file, "names no particle picture: the particles are plain squares");
         const auto size = laidOut.find(def.texture);
-        if (size != laidOut.end()) {
-            // On the list: its own line says what is wrong with it.
-            picture(def.texture, size->second.first, size->second.second);
-        } else {
+        if (size == laidOut.end()) {
             picture(def.texture, 0, 0, "the particle picture of " + file);
+        } else if (!picture(def.texture, size->second.first, size->second.second)) {
+            // On the list: its own line says what is wrong with it, and now whose it is.
+            for (AssetFinding& f : report.findings)
+                if (f.file == def.texture && f.level == Level::Error) f.why += "; " + file + " shows no particles without it";
         }
     }
 

@@ -111,6 +111,8 @@ bool placeholderNote(const host::AssetFinding& f) {
 const Fault kFaults[] = {
     {"a missing picture", [](const fs::path& art) { fs::remove(art / "Character-1.png"); },
      {{Level::Error, "Character-1.png", "missing"}}, false},
+    {"a missing particle picture", [](const fs::path& art) { fs::remove(art / "particle_drop.png"); },
+     {{Level::Error, "particle_drop.png", "missing; vip_shower.plist shows no particles without it"}}, false},
     {"a missing picture beside one of another case",
      [](const fs::path& art) { fs::rename(art / "Character-1.png", art / "character-1.png"); },
      {{Level::Error, "Character-1.png", "there is \"character-1.png\", but names are case-sensitive"},
@@ -212,9 +214,7 @@ TEST_P(AssetCheckFault, IsNamedWithItsReasonAndNothingElseIsBlamed) {
     }
     for (size_t i = 0; i < fault.said.size(); ++i)
         EXPECT_TRUE(found[i]) << "not said: " << fault.said[i].file << ": " << fault.said[i].why;
-    EXPECT_EQ(report.usable(), fault.usable);
-    std::ostringstream out, err;
-    EXPECT_EQ(host::runAssetCheck(art.path.string(), "", out, err), fault.usable ? 0 : 1) << out.str();
+    EXPECT_EQ(report.usable(), fault.usable);  // the exit status: 0 usable, 1 not (check_assets_command runs it)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AssetCheckFault, testing::Range(size_t(0), std::size(kFaults)),
