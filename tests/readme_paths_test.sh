@@ -4,7 +4,9 @@
 # (beside the README or from the root), build output, fenced blocks and words
 # that are no repository path (MIME types, device folders, URLs, options).
 set -u
-check="$(cd "$(dirname "$0")" && pwd)/readme_paths.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+check=$here/readme_paths.sh
+source "$here/line_fixture.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/engine/render/gles2 "$tree"/platform/web "$tree"/docs
@@ -30,30 +32,10 @@ cases=(
   "engine/README.md|Gone pair \`./Bone.h/.cpp\`|./Bone.h/.cpp"
 )
 
-declare -A next_line
-expected=()
-for row in "${cases[@]}"; do
-    IFS='|' read -r file line want <<<"$row"
-    mkdir -p "$(dirname "$tree/$file")"
-    echo "$line" >>"$tree/$file"
-    n=$(( ${next_line[$file]:-0} + 1 ))
-    next_line[$file]=$n
-    [[ $want == ok ]] || expected+=("$file:$n: $want")
-done
-
-failed=0
+fixture_write "$tree" "${cases[@]}"
 output=$("$check" "$tree")
-status=$?
-if [[ $status -ne 1 ]]; then
-    echo "FAIL: exit status $status on a tree with missing paths (wanted 1)"; failed=1
-fi
-for e in "${expected[@]}"; do
-    grep -qxF -- "$e" <<<"$output" || { echo "FAIL: not reported: $e"; failed=1; }
-done
-reported=$(grep -c '^[^ ]*:[0-9]*: ' <<<"$output")
-if [[ $reported -ne ${#expected[@]} ]]; then
-    echo "FAIL: $reported reported, wanted ${#expected[@]}:"; echo "$output"; failed=1
-fi
+fixture_expect_reports "$output" $?
+((fixture_failed)) && echo "$output"
 
 # The same tree with the missing paths made: it passes.
 mkdir -p "$tree"/engine/render/sdl "$tree"/engine/render/soft
@@ -61,7 +43,7 @@ touch "$tree"/docs/map.md "$tree"/platform/web/WebGL.h "$tree"/engine/Bone.h "$t
 output=$("$check" "$tree")
 status=$?
 if [[ $status -ne 0 ]]; then
-    echo "FAIL: exit status $status on a tree whose paths all exist:"; echo "$output"; failed=1
+    echo "FAIL: exit status $status on a tree whose paths all exist:"; echo "$output"; fixture_failed=1
 fi
 
 # A tree without any README is an error, not a pass.
@@ -70,8 +52,8 @@ empty=$(mktemp -d)
 status=$?
 rm -rf "$empty"
 if [[ $status -ne 2 ]]; then
-    echo "FAIL: exit status $status on a tree without READMEs (wanted 2)"; failed=1
+    echo "FAIL: exit status $status on a tree without READMEs (wanted 2)"; fixture_failed=1
 fi
 
-if ((failed)); then exit 1; fi
+if ((fixture_failed)); then exit 1; fi
 echo "README path check: every case as expected"
