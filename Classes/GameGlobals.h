@@ -28,7 +28,8 @@ extern int I5_Height;             // the wide-phone shift: kWidePhoneShift when 
 // adds the shift to its own x. The one place the number is written.
 constexpr int kWidePhoneShift = (568 - 480) / 2;
 // Sets I5_Height to the shift on a wide phone (leaves it alone elsewhere):
-// the screen profile at launch, and again the bath and the toy room at set-up.
+// the bath and the toy room do at set-up, after the screen profile wrote it
+// at launch (recordScreenProfile).
 void recordWidePhoneShift();
 
 // --- play-through ----------------------------------------------------------------
