@@ -8,7 +8,7 @@
 //   class FoodView : public ActivityScene {
 //   public:
 //       FoodView() : ActivityScene(kActivityFood) {}
-//       static eng::Scene* scene() { return makeActivityScene<FoodView>(); }
+//       static eng::Scene* scene() { return makeScene<FoodView>(); }
 //       const char* className() const override { return "FoodView"; }
 //   protected:
 //       void buildLayout() override;             // shelf, kitty, table, ...
@@ -33,7 +33,7 @@
 //      (the dress-up's shelves);
 //  10. re-arm: the scene's entry for Think_Item goes from 2 back to 1;
 //  11. Check_Thinking_Popup once, then every frame;
-//  12. wide phones: the layer moves 44 right (dress-up: no shift); the
+//  12. wide phones: the layer moves kWidePhoneShift right (dress-up: no shift); the
 //      dress-up layer is narrowed to 0.85 across on every screen.
 //
 // The kitty's wish (check_which_item, Think_Item, Think_Dress and the per-item
@@ -45,6 +45,7 @@
 // play-through) would let the soap fulfil a wish for food.
 #pragma once
 
+#include "SceneSwitch.h"
 #include "engine/engine.h"
 
 class SettingPanel;
@@ -96,7 +97,7 @@ struct ActivityValues {
     int overlayZ = 100;
     float overlayMoveX = 0;     // screen points, after adding the overlay
     RearmRule rearm = RearmRule::OwnEntry;
-    bool shiftOnWidePhone = true;     // the layer moves 44 right on wide phones
+    bool shiftOnWidePhone = true;     // the layer moves kWidePhoneShift right on wide phones
     float layerScaleX = 1;            // the layer's horizontal scale
     bool firstVisitMarksCap = false;  // bath: first visit after a kitty selection marks dressup[11]
     bool shareHidesActivityBar = false;  // the shared picture leaves out the activity bar
@@ -176,15 +177,6 @@ protected:
     // The frame's timers for the two opening voice slots.
     void openingVoice1();
     void openingVoice2();
-
-    // Creates a scene holding one new layer of type T after its set-up (an
-    // empty scene when the set-up fails).
-    template <class T>
-    static eng::Scene* makeActivityScene() {
-        eng::Scene* scene = eng::Scene::create();
-        if (T* layer = eng::createAndInit<T>()) scene->addChild(layer);
-        return scene;
-    }
 
     Thinking_Popup* overlay_ = nullptr;
     SettingPanel* settingPanel_ = nullptr;

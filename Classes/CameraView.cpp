@@ -133,7 +133,7 @@ std::string backdropPicture(int k) {
 
 }  // namespace
 
-eng::Scene* CameraView::scene() { return makeActivityScene<CameraView>(); }
+eng::Scene* CameraView::scene() { return makeScene<CameraView>(); }
 
 // ---- set-up ------------------------------------------------------------------
 

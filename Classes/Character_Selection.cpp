@@ -35,11 +35,7 @@ eng::Action* jumpIn(eng::Vec2 to) {
 
 }  // namespace
 
-eng::Scene* Character_Selection::scene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Character_Selection* layer = Character_Selection::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* Character_Selection::scene() { return makeScene<Character_Selection>(); }
 
 bool Character_Selection::init() {
     if (!eng::Layer::init()) return false;

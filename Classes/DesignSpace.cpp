@@ -36,5 +36,5 @@ void applyScale(eng::Node* node, ScaleKind kind, float factor) {
 
 void shiftForWidePhone(eng::Node* layer) {
     if (!layer || !isIphone5) return;
-    layer->setPositionX(layer->getPositionX() + 44);
+    layer->setPositionX(layer->getPositionX() + kWidePhoneShift);
 }

@@ -32,5 +32,6 @@ void applyScale(eng::Node* node, ScaleKind kind, float factor = 1);
 eng::Vec2 scaleFor(ScaleKind kind, float factor = 1);
 
 // On a wide phone the 480-wide layout sits in a 568-wide frame: the whole
-// layer moves 44 points to the right to be centred. Nothing on other screens.
+// layer moves kWidePhoneShift points to the right to be centred. Nothing on
+// other screens.
 void shiftForWidePhone(eng::Node* layer);

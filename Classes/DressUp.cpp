@@ -145,7 +145,7 @@ int dressCodeOf(DressUp::Category c) { return kCategories[c].wishBase / 10 + 10;
 
 }  // namespace
 
-eng::Scene* DressUp::scene() { return makeActivityScene<DressUp>(); }
+eng::Scene* DressUp::scene() { return makeScene<DressUp>(); }
 
 // The settings panel exists already; the curtain and the overlay come after.
 void DressUp::buildLayout() {

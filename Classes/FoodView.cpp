@@ -109,7 +109,7 @@ eng::AudioEngine& audio() { return eng::AudioEngine::instance(); }
 
 }  // namespace
 
-eng::Scene* FoodView::scene() { return makeActivityScene<FoodView>(); }
+eng::Scene* FoodView::scene() { return makeScene<FoodView>(); }
 
 FoodView::~FoodView() {
     if (crumbs_) crumbs_->release();

@@ -64,6 +64,10 @@ void writeLaunchValue(const GlobalVar& g) {
 
 }  // namespace
 
+void recordWidePhoneShift() {
+    if (isIphone5) I5_Height = kWidePhoneShift;
+}
+
 void resetGameGlobals() {
     for (const GlobalVar& g : gameGlobals()) writeLaunchValue(g);
 }

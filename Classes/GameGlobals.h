@@ -18,9 +18,19 @@ class SettingPanel;
 // --- screen profile (written once at launch) ---------------------------------
 extern eng::Size My_ScreenSize;   // layout size every position derives from
 extern uint8_t isIphone;          // 480 x 320 class (recorded only)
-extern uint8_t isIphone5;         // wide-phone class: layers shift 44 right
+extern uint8_t isIphone5;         // wide-phone class: layers shift kWidePhoneShift right
 extern uint8_t isIphone6;         // 1334 x 750 / 2208 x 1242 class (recorded only)
-extern int I5_Height;             // the wide-phone shift: 44 when isIphone5, else 0
+extern int I5_Height;             // the wide-phone shift: kWidePhoneShift when isIphone5, else 0
+
+// The wide-phone shift in points. A wide phone lays out 480 x 320 inside a
+// 568 x 320 frame, which leaves (568 - 480) / 2 on each side: the scenes move
+// their layer this far right, and I5_Height carries it to everything that
+// adds the shift to its own x. The one place the number is written.
+constexpr int kWidePhoneShift = (568 - 480) / 2;
+// Sets I5_Height to the shift on a wide phone (leaves it alone elsewhere):
+// the bath and the toy room do at set-up, after the screen profile wrote it
+// at launch (recordScreenProfile).
+void recordWidePhoneShift();
 
 // --- play-through ----------------------------------------------------------------
 extern int Level_Choose_Character;  // chosen kitty, 1 or 2 (starts at 2)

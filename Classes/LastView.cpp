@@ -36,11 +36,7 @@ constexpr eng::Vec2 kKissAt2{612, 186};
 
 }  // namespace
 
-eng::Scene* LastView::scene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (LastView* layer = LastView::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* LastView::scene() { return makeScene<LastView>(); }
 
 bool LastView::init() {
     if (!eng::Layer::init()) return false;

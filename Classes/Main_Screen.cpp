@@ -16,11 +16,7 @@ constexpr const char* kSoundOn = "Setting_sound-on.png";
 constexpr const char* kSoundOff = "Setting_sound-off.png";
 }  // namespace
 
-eng::Scene* Main_Screen::scene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Main_Screen* layer = Main_Screen::create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* Main_Screen::scene() { return makeScene<Main_Screen>(); }
 
 bool Main_Screen::init() {
     if (!eng::Layer::init()) return false;

@@ -118,7 +118,7 @@ void play(const char* file, bool loop = false) { eng::AudioEngine::instance().pl
 
 }  // namespace
 
-eng::Scene* Phase2_BathView::scene() { return makeActivityScene<Phase2_BathView>(); }
+eng::Scene* Phase2_BathView::scene() { return makeScene<Phase2_BathView>(); }
 
 // ---- set-up -----------------------------------------------------------------------
 
@@ -126,7 +126,7 @@ void Phase2_BathView::buildLayout() {
     // A bath takes off every piece of clothing.
     Cloth_Var = Cap_Var = Decoration_Var = Glass_Var = Shoes_Var = 0;
     scheduleOnce(&Phase2_BathView::sampooAction, 3.0f);
-    if (isIphone5) I5_Height = 44;
+    recordWidePhoneShift();
 
     setBackground();
     setTools();
@@ -312,7 +312,13 @@ void Phase2_BathView::ccTouchesBegan(const eng::TouchSet& touches, eng::Event*) 
     }
     wash_.touchLock = true;
 
-    // The tools lie in the layer, which sits I5_Height to the right on wide phones.
+    // The tools lie in the layer, which sits I5_Height to the right on wide
+    // phones: they are hit-tested with the touch point moved back into the
+    // layer. All but the towel: the game tests the towel's pick area against
+    // the touch point itself, so on a wide phone the pick area answers
+    // I5_Height left of where the towel shows (a finger on the towel's left
+    // part still finds it). That is the bath's rule, not a slip: keep the two
+    // tests apart (the bath's tests hold both).
     const eng::Vec2 shifted{touchPoint_.x - I5_Height, touchPoint_.y};
     bounceIfTapped(soapStand_, shifted);
     bounceIfTapped(sponge_, shifted);
@@ -404,6 +410,12 @@ void Phase2_BathView::pickUpSoap() {
 void Phase2_BathView::ccTouchesMoved(const eng::TouchSet& touches, eng::Event*) {
     if (touches.empty()) return;
     touchPoint_ = touchLocation(touches);
+    // Only the towel is put at the shifted point, so it stays under the
+    // finger on a wide phone. The shower, the soap and the bottle are put at
+    // the touch point itself (plus their own offsets) and so stand I5_Height
+    // right of the finger there: the game's rule for dragging them, which the
+    // hit areas they wash with follow. Elsewhere I5_Height is 0 and both
+    // points are one.
     const eng::Vec2 shifted{touchPoint_.x - I5_Height, touchPoint_.y};
     if (wash_.towelHeld) dragTowel(shifted);
     if (wash_.showerHeld) dragShower(touchPoint_);

@@ -127,7 +127,7 @@ const Phase4_ToyView::ToyRow* Phase4_ToyView::rowOf(int n) {
     return nullptr;
 }
 
-eng::Scene* Phase4_ToyView::scene() { return makeActivityScene<Phase4_ToyView>(); }
+eng::Scene* Phase4_ToyView::scene() { return makeScene<Phase4_ToyView>(); }
 
 eng::Sprite* Phase4_ToyView::toySprite(int n) const {
     const ToyRow* row = rowOf(n);
@@ -140,6 +140,7 @@ void Phase4_ToyView::buildLayout() {
     radioOn_ = 0;
     notesShown_ = 0;
     isPlayerPopupShow = 0;
+    recordWidePhoneShift();
 
     buildRoom();
     player_ = MusicPlayerPopup::create();
@@ -325,7 +326,7 @@ void Phase4_ToyView::ccTouchesBegan(const eng::TouchSet& touches, eng::Event*) {
     touchPoint_ = touches[0]->getLocation();
     if (!isPlayerPopupShow) {
         hand_->setVisible(false);
-        // The toys stand in the layer, which is 44 right on wide phones.
+        // The toys stand in the layer, which is I5_Height right on wide phones.
         const eng::Vec2 inRoom{touchPoint_.x - float(I5_Height), touchPoint_.y};
         for (const ToyRow& row : kToyRows) {
             eng::Sprite* toy = this->*row.main;

@@ -4,6 +4,15 @@
 
 #include "engine/engine.h"
 
+// A new scene holding one new layer of type T after its set-up (an empty
+// scene when the set-up fails): what every screen's scene() returns.
+template <class T>
+eng::Scene* makeScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (T* layer = eng::createAndInit<T>()) scene->addChild(layer);
+    return scene;
+}
+
 // A new scene of the activity of a Running_View code (1 bath, 2 dress-up,
 // 3 food, 4 toy, 5 photo booth); null for any other code.
 eng::Scene* activityScene(int runningView);

@@ -72,7 +72,7 @@ ScreenProfile classifyScreen(float width, float height) {
         p.layout = row.surfaceLayout ? eng::Size{width, height} : row.layout;
         break;
     }
-    if (p.isIphone5) p.i5Height = 44;
+    if (p.isIphone5) p.i5Height = kWidePhoneShift;
     return p;
 }
 

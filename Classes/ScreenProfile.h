@@ -15,7 +15,7 @@ struct ScreenProfile {
     bool isIphone = false;
     bool isIphone5 = false;
     bool isIphone6 = false;
-    int i5Height = 0;      // 44 on wide phones
+    int i5Height = 0;      // kWidePhoneShift on wide phones
 };
 
 ScreenProfile classifyScreen(float width, float height);

@@ -79,9 +79,9 @@ bool SettingPanel::init() {
     }
     showSoundPicture(sound_flag == 1 ? kSoundOn : kSoundOff);
 
-    // The scene layer moves 44 right on wide phones; the panel keeps to the
-    // screen's left edge.
-    if (isIphone5) setPositionX(getPositionX() - 44);
+    // The scene layer moves right by the wide-phone shift; the panel keeps to
+    // the screen's left edge.
+    if (isIphone5) setPositionX(getPositionX() - kWidePhoneShift);
     return true;
 }
 

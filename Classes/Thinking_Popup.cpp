@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <span>
 #include <string>
 
 #include "ActivityScene.h"
@@ -36,36 +38,49 @@ const int kIconBuildOrder[] = {kActivityDressUp, kActivityFood, kActivityCamera,
 // ---- wish ------------------------------------------------------------------
 
 // One wish category: its check_which_item code, how its item is drawn from a
-// random number, its picture and the picture's scale factor.
+// random number, its picture and the picture's scale factor, and the wish
+// state entries of its items (the array's size comes with it).
 struct WishCategory {
     int code;
     int (*drawItem)(uint32_t r);
     const char* pattern;
     float k;
-    int* entries;
-    int length;
+    std::span<int> entries;
 };
-const WishCategory kWishCategories[] = {
-    {kWishDress, nullptr, nullptr, 0, dressup, 100},  // by sub-category, below
-    {kWishBath, [](uint32_t r) { return int(r & 1) + 2; }, "bath%d.png", 0.7f, bath, 10},
-    {kWishCamera, [](uint32_t r) { return int(r % 5) + 1; }, "cameraView_view0%d.png", 0.8f, camera, 10},
-    {kWishToy, [](uint32_t r) { return int(r % 11) + 1; }, "toy%d.png", 0.6f, toy, 20},
-    {kWishFood, [](uint32_t r) { return int(r % 12) + 1; }, "food%d-1.png", 0.8f, food, 20},
+// A random number r draws the row r mod (number of rows): the rows stand in
+// the order of their codes, as the static_assert below keeps them.
+constexpr WishCategory kWishCategories[] = {
+    {kWishDress, nullptr, nullptr, 0, dressup},  // by sub-category, below
+    {kWishBath, [](uint32_t r) { return int(r & 1) + 2; }, "bath%d.png", 0.7f, bath},
+    {kWishCamera, [](uint32_t r) { return int(r % 5) + 1; }, "cameraView_view0%d.png", 0.8f, camera},
+    {kWishToy, [](uint32_t r) { return int(r % 11) + 1; }, "toy%d.png", 0.6f, toy},
+    {kWishFood, [](uint32_t r) { return int(r % 12) + 1; }, "food%d-1.png", 0.8f, food},
 };
 
-// Dress sub-categories 11 cap .. 15 shoes.
+// Dress sub-categories 11 cap .. 15 shoes; the dress entry of item i of
+// sub-category c is dressup[10 x (c - 10) + i].
 struct DressKind {
     int code;
     const char* pattern;
     float k;
 };
-const DressKind kDressKinds[] = {
+constexpr DressKind kDressKinds[] = {
     {11, "1cap0%d.png", 0.6f},
     {12, "2cloth0%d.png", 0.6f},
     {13, "3decoration0%d.png", 0.6f},
     {14, "4glass0%d.png", 0.6f},
     {15, "5shoes0%d.png", 0.5f},
 };
+
+// Row i of a drawn table has the code first + i.
+template <class Row, size_t N>
+constexpr bool codesInOrder(const Row (&rows)[N], int first) {
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].code != first + int(i)) return false;
+    return true;
+}
+static_assert(codesInOrder(kWishCategories, kWishDress), "a drawn category is the row r mod rows");
+static_assert(codesInOrder(kDressKinds, 11), "a drawn dress sub-category is the row r mod rows");
 
 // Where the bubble stands in each activity, and how long the reward heart
 // flies from there to the bar.
@@ -81,16 +96,15 @@ const WishPlace kWishPlaces[] = {
     {kActivityFood, {523, 671}, 0.5f},
     {kActivityToy, {453, 673}, 0.5f},
 };
-// Any other activity uses the toy room's place.
-const WishPlace& wishPlaceOf(int runningView) {
-    for (const WishPlace& p : kWishPlaces)
-        if (p.runningView == runningView) return p;
-    return kWishPlaces[4];
-}
 const WishPlace* exactWishPlace(int runningView) {
     for (const WishPlace& p : kWishPlaces)
         if (p.runningView == runningView) return &p;
     return nullptr;
+}
+// Any other activity uses the toy room's place.
+const WishPlace& wishPlaceOf(int runningView) {
+    if (const WishPlace* p = exactWishPlace(runningView)) return *p;
+    return *exactWishPlace(kActivityToy);
 }
 
 // Which activity a tap on the wish picture opens, by check_which_item.
@@ -311,11 +325,11 @@ void Thinking_Popup::random_popup() {
     bubble_ = createBubble();
     addChild(bubble_, 1000);
 
-    const WishCategory& category = kWishCategories[eng::randomU32() % 5];
+    const WishCategory& category = kWishCategories[eng::randomU32() % std::size(kWishCategories)];
     uint32_t r2 = eng::randomU32();
     int item, index;
     if (category.code == kWishDress) {
-        const DressKind& kind = kDressKinds[r2 % 5];
+        const DressKind& kind = kDressKinds[r2 % std::size(kDressKinds)];
         Think_Dress = kind.code;
         item = int(eng::randomU32() & 7) + 1;
         index = 10 * (kind.code - 10) + item;
@@ -325,7 +339,7 @@ void Thinking_Popup::random_popup() {
     }
     check_which_item = category.code;
     Think_Item = item;
-    setWishEntry(category.entries, category.length, index, 1);  // earlier wishes keep theirs
+    setWishEntry(category.entries.data(), int(category.entries.size()), index, 1);  // earlier wishes keep theirs
 
     wishPicture_ = createWishPicture(check_which_item, Think_Dress, item);
     addChild(wishPicture_, 0);

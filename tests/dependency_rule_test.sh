@@ -2,7 +2,9 @@
 # The dependency-rule check on a small fixture tree: every breach is reported
 # with its file and line, allowed includes are not, and a clean tree passes.
 set -u
-check="$(cd "$(dirname "$0")" && pwd)/dependency_rule.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+check=$here/dependency_rule.sh
+source "$here/line_fixture.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/Classes "$tree"/engine/base/posix "$tree"/engine/render/software "$tree"/engine/audio/sdl "$tree"/platform/desktop \
@@ -38,29 +40,9 @@ cases=(
   "engine/base/B.cpp|#include <unistd.h>|the engine core includes <unistd.h>"
 )
 
-declare -A next_line
-expected=()
-for row in "${cases[@]}"; do
-    IFS='|' read -r file line want <<<"$row"
-    echo "$line" >>"$tree/$file"
-    n=$(( ${next_line[$file]:-0} + 1 ))
-    next_line[$file]=$n
-    [[ $want == ok ]] || expected+=("$file:$n: $want")
-done
-
-failed=0
+fixture_write "$tree" "${cases[@]}"
 output=$("$check" "$tree")
-status=$?
-if [[ $status -ne 1 ]]; then
-    echo "FAIL: exit status $status on a tree with breaches (wanted 1)"; failed=1
-fi
-for e in "${expected[@]}"; do
-    grep -qF -- "$e" <<<"$output" || { echo "FAIL: not reported: $e"; failed=1; }
-done
-reported=$(grep -c '^[^ ]*:[0-9]*: ' <<<"$output")
-if [[ $reported -ne ${#expected[@]} ]]; then
-    echo "FAIL: $reported breaches reported, ${#expected[@]} expected"; failed=1
-fi
+fixture_expect_reports "$output" $?
 
 # The same tree without its breaching lines passes.
 for file in Classes/A.cpp engine/base/B.cpp; do
@@ -70,10 +52,10 @@ done
 clean=$("$check" "$tree")
 status=$?
 if [[ $status -ne 0 ]]; then
-    echo "FAIL: a clean tree fails (status $status):"; echo "$clean"; failed=1
+    echo "FAIL: a clean tree fails (status $status):"; echo "$clean"; fixture_failed=1
 fi
 
-if ((failed)); then
+if ((fixture_failed)); then
     echo "--- checker output on the fixture ---"; echo "$output"
     exit 1
 fi

@@ -1,6 +1,6 @@
 #include "WindowInput.h"
 
-#include <set>
+#include <optional>
 
 #include "engine/engine.h"
 
@@ -17,16 +17,6 @@ void sendTouch(TouchHandler handler, int id, float x, float y) {
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
 
 }  // namespace
-
-int WindowInput::fingerId(SDL_FingerID finger) {
-    if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
-    std::set<int> used;
-    for (const auto& [other, id] : fingers_) used.insert(id);
-    int id = 1;
-    while (used.count(id)) ++id;
-    fingers_[finger] = id;
-    return id;
-}
 
 void WindowInput::setWindowSize(int width, int height) {
     windowW_ = width;
@@ -70,18 +60,18 @@ bool WindowInput::handle(const SDL_Event& e) {
             }
             break;
         case SDL_FINGERDOWN:
-            if (!fingers_.count(e.tfinger.fingerId) &&
-                !press(fingerId(e.tfinger.fingerId), e.tfinger.x * fw, e.tfinger.y * fh))
-                fingers_.erase(e.tfinger.fingerId);  // in a bar: this finger touches nothing
+            if (!fingers_.contains(e.tfinger.fingerId) &&
+                !press(fingers_.idFor(e.tfinger.fingerId), e.tfinger.x * fw, e.tfinger.y * fh))
+                fingers_.release(e.tfinger.fingerId);  // in a bar: this finger touches nothing
             break;
         case SDL_FINGERMOTION:
-            if (fingers_.count(e.tfinger.fingerId))
-                follow(fingerId(e.tfinger.fingerId), e.tfinger.x * fw, e.tfinger.y * fh, false);
+            if (const std::optional<int> id = fingers_.find(e.tfinger.fingerId))
+                follow(*id, e.tfinger.x * fw, e.tfinger.y * fh, false);
             break;
         case SDL_FINGERUP:
-            if (fingers_.count(e.tfinger.fingerId)) {
-                follow(fingerId(e.tfinger.fingerId), e.tfinger.x * fw, e.tfinger.y * fh, true);
-                fingers_.erase(e.tfinger.fingerId);
+            if (const std::optional<int> id = fingers_.find(e.tfinger.fingerId)) {
+                follow(*id, e.tfinger.x * fw, e.tfinger.y * fh, true);
+                fingers_.release(e.tfinger.fingerId);
             }
             break;
         case SDL_KEYDOWN:

@@ -10,9 +10,8 @@
 
 #include <SDL.h>
 
-#include <map>
-
 #include "WindowFit.h"
+#include "engine/input/FingerNumbers.h"
 
 namespace host {
 
@@ -34,9 +33,8 @@ private:
     int windowW_, windowH_;
     WindowFit fit_;
     bool mouseDown_ = false;
-    std::map<SDL_FingerID, int> fingers_;  // touch-screen finger -> game finger id
+    eng::FingerNumbers<SDL_FingerID> fingers_{1};  // touch-screen fingers: game ids 1, 2, ...
 
-    int fingerId(SDL_FingerID finger);
     bool press(int id, float x, float y);  // false: in a bar, nothing touched
     void follow(int id, float x, float y, bool lift);
     void windowEvent(Uint8 event);

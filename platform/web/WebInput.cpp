@@ -3,7 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <set>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -42,21 +42,21 @@ struct WebInputCallbacks {
             if (!t.isChanged) continue;
             float x, y;
             in->toSurface(t.clientX, t.clientY, x, y);
-            const bool known = in->fingers_.count(t.identifier) != 0;
+            const std::optional<int> known = in->fingers_.find(t.identifier);
             switch (type) {
                 case EMSCRIPTEN_EVENT_TOUCHSTART:
-                    sendTouch(&eng::GLView::handleTouchesBegin, in->fingerFor(t.identifier), x, y);
+                    sendTouch(&eng::GLView::handleTouchesBegin, in->fingers_.idFor(t.identifier), x, y);
                     break;
                 case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                    if (known) sendTouch(&eng::GLView::handleTouchesMove, in->fingers_[t.identifier], x, y);
+                    if (known) sendTouch(&eng::GLView::handleTouchesMove, *known, x, y);
                     break;
                 case EMSCRIPTEN_EVENT_TOUCHEND:
                 case EMSCRIPTEN_EVENT_TOUCHCANCEL:
                     if (!known) break;
                     sendTouch(type == EMSCRIPTEN_EVENT_TOUCHEND ? &eng::GLView::handleTouchesEnd
                                                                 : &eng::GLView::handleTouchesCancel,
-                              in->fingers_[t.identifier], x, y);
-                    in->fingers_.erase(t.identifier);
+                              *known, x, y);
+                    in->fingers_.release(t.identifier);
                     break;
                 default: break;
             }
@@ -109,16 +109,6 @@ void WebInput::attach(const char* canvasSelector, bool record) {
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, WebInputCallbacks::mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, WebInputCallbacks::mouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, WebInputCallbacks::key);
-}
-
-int WebInput::fingerFor(long identifier) {
-    if (auto it = fingers_.find(identifier); it != fingers_.end()) return it->second;
-    std::set<int> used;
-    for (const auto& [other, id] : fingers_) used.insert(id);
-    int id = 1;
-    while (used.count(id)) ++id;
-    fingers_[identifier] = id;
-    return id;
 }
 
 void WebInput::toSurface(long clientX, long clientY, float& x, float& y) const {

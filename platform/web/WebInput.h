@@ -7,7 +7,7 @@
 // GL view like every other host's touches.
 #pragma once
 
-#include <map>
+#include "engine/input/FingerNumbers.h"
 
 namespace web {
 
@@ -19,11 +19,10 @@ public:
     void attach(const char* canvasSelector, bool record);
 
 private:
-    std::map<long, int> fingers_;  // browser touch identifier -> game finger
+    eng::FingerNumbers<long> fingers_{1};  // browser touch identifiers: game fingers 1, 2, ...
     bool mouseDown_ = false;
     const char* canvas_ = nullptr;
 
-    int fingerFor(long identifier);
     void toSurface(long clientX, long clientY, float& x, float& y) const;
 
     friend struct WebInputCallbacks;

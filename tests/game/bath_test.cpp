@@ -355,6 +355,53 @@ TEST_F(BathTest, WidePhoneShiftsTheBathAndTakesTheWidePicture) {
     }
 }
 
+// On a wide phone the layer stands I5_Height right of the screen's own
+// points. The shower (like every tool but the towel) is tested with the
+// touch point moved back into the layer, so it answers where it shows; the
+// towel's pick area is tested with the touch point itself. Dragged, the towel
+// stays under the finger while the shower stands I5_Height right of it.
+TEST_F(BathTest, OnAWidePhoneOnlyTheTowelIsTestedUnshiftedAndOnlyTheTowelFollowsShifted) {
+    boot(1136, 640);
+    openBath();
+    ASSERT_EQ(I5_Height, kWidePhoneShift);
+    rinseBody();  // showered and wet: the towel may be taken
+    ASSERT_TRUE(wash().showered && wash().wet);
+
+    const eng::Rect towel = b->towelPickArea()->getBoundingBox();  // layer points
+    const eng::Rect shower = b->homeShower()->getBoundingBox();
+    const float shift = float(I5_Height);
+    ASSERT_GT(towel.size.width, shift);
+    ASSERT_GT(shower.size.width, shift);
+    // On the towel's box but I5_Height or less right of its left end (and not
+    // on the shower as it shows): the touch point holds it, the shifted one not.
+    const float onTowelBoxOnly = (std::max(towel.getMinX(), shower.getMaxX() + shift) + towel.getMinX() + shift) / 2;
+    ASSERT_LT(onTowelBoxOnly, towel.getMinX() + shift);
+    ASSERT_GT(onTowelBoxOnly, shower.getMaxX() + shift);
+    struct PickCase {
+        const char* what;
+        Vec2 finger;  // screen points
+        bool towelHeld, showerHeld;
+    };
+    const PickCase cases[] = {
+        {"the towel's box in the layer's own points", {onTowelBoxOnly, towel.getMidY()}, true, false},
+        {"the right end of the towel as it shows", {towel.getMaxX() + shift - 1, towel.getMidY()}, false, false},
+        {"the shower's box in the layer's own points", {shower.getMinX() + 1, shower.getMidY()}, false, false},
+        {"the right end of the shower as it shows", {shower.getMaxX() + shift - 1, shower.getMidY()}, false, true},
+    };
+    for (const PickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(c.finger);
+        EXPECT_EQ(wash().towelHeld, c.towelHeld);
+        EXPECT_EQ(wash().showerHeld, c.showerHeld);
+        const Vec2 to{600, 200};
+        drag(to);
+        if (c.towelHeld) EXPECT_EQ(shown(b->bigTowel()), to);
+        if (c.showerHeld) EXPECT_EQ(shown(b->bigShower()), (Vec2{to.x + shift, to.y}));
+        lift();
+        rinseBody();  // wet again for the next case
+    }
+}
+
 // ---- washing -----------------------------------------------------------------------------
 
 TEST_F(BathTest, AFullWashGivesThreeForEachOfItsFiveSteps) {

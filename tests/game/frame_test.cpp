@@ -218,6 +218,28 @@ TEST_F(FrameTest, EachSceneSetsUpWithItsValues) {
     }
 }
 
+// The bath and the toy room write the wide-phone shift into I5_Height at
+// set-up (on a wide phone, where the screen profile has written it already);
+// the other scenes only read it.
+TEST_F(FrameTest, TheBathAndTheToyRoomRecordTheWidePhoneShift) {
+    struct Case {
+        int code;
+        bool records;
+    };
+    const Case cases[] = {{kActivityBath, true},     {kActivityToy, true},   {kActivityDressUp, false},
+                          {kActivityFood, false},    {kActivityCamera, false}};
+    for (bool wide : {false, true}) {
+        boot(wide ? 1136 : 1024, wide ? 640 : 768);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.code) + (wide ? " wide" : ""));
+            freshCase();
+            I5_Height = 0;  // as if nothing had written it yet
+            ASSERT_NE(open(c.code), nullptr);
+            EXPECT_EQ(I5_Height, wide && c.records ? kWidePhoneShift : 0);
+        }
+    }
+}
+
 // The opening voices and the delayed touch switch, on the scene's clock.
 TEST_F(FrameTest, OpeningVoicesAndDelayedTouch) {
     boot();

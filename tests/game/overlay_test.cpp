@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,18 +41,24 @@ eng::Vec2 centreOf(const eng::Node* node) {
     return node->convertToWorldSpace({s.width / 2, s.height / 2});
 }
 
-// Where the bubble stands by activity (any other code: the toy room's place)
-// and how long the reward heart flies from there.
+// Where the bubble stands by activity (no activity, or any other code: the
+// toy room's place) and how long the reward heart flies from there.
 struct PlaceRow {
     int runningView;
     eng::Vec2 at;
     float flight;
 };
 const PlaceRow kPlaces[] = {
-    {1, {717, 674}, 0.4f}, {5, {717, 674}, 0.4f}, {2, {822, 635}, 0.5f},
-    {3, {523, 671}, 0.5f}, {4, {453, 673}, 0.5f}, {0, {453, 673}, 0.5f},
+    {kActivityBath, {717, 674}, 0.4f},    {kActivityCamera, {717, 674}, 0.4f}, {kActivityDressUp, {822, 635}, 0.5f},
+    {kActivityFood, {523, 671}, 0.5f},    {kActivityToy, {453, 673}, 0.5f},    {0, {453, 673}, 0.5f},
 };
+const PlaceRow& placeOf(int runningView) {
+    for (const PlaceRow& p : kPlaces)
+        if (p.runningView == runningView) return p;
+    return kPlaces[std::size(kPlaces) - 1];
+}
 
+// The bar's icons: where each stands and the scene a tap on it opens.
 struct IconRow {
     int activity;
     const char* picture;
@@ -59,12 +66,48 @@ struct IconRow {
     const char* opens;
 };
 const IconRow kIcons[] = {
-    {2, "01cloth-view.png", {959, 609}, "DressUp"},
-    {1, "02bath-view.png", {954, 502}, "Phase2_BathView"},
-    {5, "03camera-view.png", {956, 400}, "CameraView"},
-    {4, "04play-view.png", {957, 295}, "Phase4_ToyView"},
-    {3, "05food-view.png", {957, 187}, "FoodView"},
+    {kActivityDressUp, "01cloth-view.png", {959, 609}, "DressUp"},
+    {kActivityBath, "02bath-view.png", {954, 502}, "Phase2_BathView"},
+    {kActivityCamera, "03camera-view.png", {956, 400}, "CameraView"},
+    {kActivityToy, "04play-view.png", {957, 295}, "Phase4_ToyView"},
+    {kActivityFood, "05food-view.png", {957, 187}, "FoodView"},
 };
+
+// How a wish of each category shows: its picture, the picture's scale factor,
+// the items it may wish and the wish state array that records it. A dress
+// wish shows by its sub-category (Think_Dress) and is recorded in
+// dressup[10 x (sub-category - 10) + item].
+struct WishLook {
+    int code;  // check_which_item, or Think_Dress for a dress sub-category
+    const char* pattern;
+    float k;
+    int first, last;  // the items it may wish
+};
+const WishLook kCategoryLooks[] = {
+    {kWishBath, "bath%d.png", 0.7f, 2, 3},  {kWishCamera, "cameraView_view0%d.png", 0.8f, 1, 5},
+    {kWishToy, "toy%d.png", 0.6f, 1, 11},   {kWishFood, "food%d-1.png", 0.8f, 1, 12},
+};
+const WishLook kDressLooks[] = {
+    {11, "1cap0%d.png", 0.6f, 1, 8},        {12, "2cloth0%d.png", 0.6f, 1, 8}, {13, "3decoration0%d.png", 0.6f, 1, 8},
+    {14, "4glass0%d.png", 0.6f, 1, 8},      {15, "5shoes0%d.png", 0.5f, 1, 8},
+};
+const WishLook* lookOf(int category, int dressKind) {
+    const bool dress = category == kWishDress;
+    for (const WishLook& l : dress ? std::span<const WishLook>(kDressLooks) : std::span<const WishLook>(kCategoryLooks))
+        if (l.code == (dress ? dressKind : category)) return &l;
+    return nullptr;
+}
+// The wish state entry that records a wish.
+int* entryOf(int category, int dressKind, int item) {
+    switch (category) {
+        case kWishDress: return &dressup[10 * (dressKind - 10) + item];
+        case kWishBath: return &bath[item];
+        case kWishCamera: return &camera[item];
+        case kWishToy: return &toy[item];
+        case kWishFood: return &food[item];
+    }
+    return nullptr;
+}
 
 struct WishState {
     std::array<int, 20> food, toy;
@@ -357,7 +400,8 @@ TEST_F(OverlayTest, NinetyFivePercentLeavesForTheClosingScreenAFifthOfASecondLat
 // pulsing icon of the activity showing.
 TEST_F(OverlayTest, ActivityBarSwitchesButSkipsThePulsingIcon) {
     boot();
-    for (int current = 1; current <= 5; ++current) {
+    for (const IconRow& showing : kIcons) {
+        const int current = showing.activity;
         for (const IconRow& icon : kIcons) {
             SCOPED_TRACE(std::to_string(current) + " -> " + icon.picture);
             Running_View = current;
@@ -389,7 +433,7 @@ TEST_F(OverlayTest, ActivityBarSwitchesButSkipsThePulsingIcon) {
 // does not react and a held finger does not pause the drain.
 TEST_F(OverlayTest, PopupFlagBlocksTheOverlay) {
     boot();
-    Running_View = 4;
+    Running_View = kActivityToy;
     progress_bar = 30;
     Thinking_Popup* o = hosted<Thinking_Popup>();
     isPlayerPopupShow = 1;
@@ -416,67 +460,47 @@ TEST_F(OverlayTest, BackKeyReturnsToTheKittySelectionSilencingEffects) {
     EXPECT_GT(soundOps("stopAllEffects"), stops);
 }
 
-// The draw, checked against the wish tables for many seeds until every
-// category and every dress sub-category has come up.
-TEST_F(OverlayTest, WishDrawForEveryCategoryWithItsPictureScaleEntryAndPlace) {
-    struct Category {
-        int code;
-        const char* pattern;
-        float k;
-    };
-    const Category categories[] = {
-        {1, nullptr, 0}, {2, "bath%d.png", 0.7f}, {3, "cameraView_view0%d.png", 0.8f},
-        {4, "toy%d.png", 0.6f}, {5, "food%d-1.png", 0.8f},
-    };
-    const Category dressKinds[] = {
-        {11, "1cap0%d.png", 0.6f}, {12, "2cloth0%d.png", 0.6f}, {13, "3decoration0%d.png", 0.6f},
-        {14, "4glass0%d.png", 0.6f}, {15, "5shoes0%d.png", 0.5f},
-    };
+// Whatever is drawn, the wish shown is the one recorded: its picture and
+// scale are those of the drawn category (and dress sub-category), the item is
+// one the category may wish, its entry alone is marked, and the bubble and
+// picture stand at the activity's wish place. Many seeds, until every
+// category, every dress sub-category and both bath items have come up.
+TEST_F(OverlayTest, TheWishShownIsTheWishDrawnForEveryCategory) {
     std::set<int> seenCategories, seenDress, seenBath;
     boot();
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
         clearWishState();
-        const PlaceRow& place = kPlaces[seed % 6];
+        const PlaceRow& place = kPlaces[seed % std::size(kPlaces)];
         Running_View = place.runningView;
         check_which_item = 0;
+        Think_Dress = 13;  // only a dress wish changes it
         Thinking_Popup* o = hosted<Thinking_Popup>();
-
-        eng::seedRandom(seed);
-        uint32_t r = eng::randomU32(), r2 = eng::randomU32(), r3 = eng::randomU32();
-        const Category& cat = categories[r % 5];
-        int item = 0, dressKind = Think_Dress, entry = 0;
-        const char* pattern = cat.pattern;
-        float k = cat.k;
-        int* array = nullptr;
-        switch (cat.code) {
-            case 1: {
-                const Category& kind = dressKinds[r2 % 5];
-                dressKind = kind.code, pattern = kind.pattern, k = kind.k;
-                item = int(r3 & 7) + 1;
-                array = dressup, entry = 10 * (dressKind - 10) + item;
-                seenDress.insert(dressKind);
-                break;
-            }
-            case 2: item = int(r2 & 1) + 2, array = bath, entry = item, seenBath.insert(item); break;
-            case 3: item = int(r2 % 5) + 1, array = camera, entry = item; break;
-            case 4: item = int(r2 % 11) + 1, array = toy, entry = item; break;
-            case 5: item = int(r2 % 12) + 1, array = food, entry = item; break;
-        }
-        seenCategories.insert(cat.code);
+        const WishState before = wishState();
 
         eng::seedRandom(seed);
         o->random_popup();
-        EXPECT_EQ(check_which_item, cat.code);
-        EXPECT_EQ(Think_Item, item);
-        EXPECT_EQ(Think_Dress, dressKind);
-        EXPECT_EQ(array[entry], 1);
+        const WishLook* look = lookOf(check_which_item, Think_Dress);
+        ASSERT_NE(look, nullptr) << check_which_item << "/" << Think_Dress;
+        if (check_which_item != kWishDress) EXPECT_EQ(Think_Dress, 13);
+        EXPECT_GE(Think_Item, look->first);
+        EXPECT_LE(Think_Item, look->last);
+        int* entry = entryOf(check_which_item, Think_Dress, Think_Item);
+        EXPECT_EQ(*entry, 1);
+        *entry = 0;  // with it cleared, nothing else has changed
+        WishState rest = wishState();
+        rest.check = before.check, rest.item = before.item, rest.dressKind = before.dressKind;
+        EXPECT_TRUE(rest == before);
+        *entry = 1;
+        seenCategories.insert(check_which_item);
+        if (check_which_item == kWishDress) seenDress.insert(Think_Dress);
+        if (check_which_item == kWishBath) seenBath.insert(Think_Item);
 
         eng::Sprite* picture = o->wishPicture();
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->getPictureName(), named(pattern, item));
-        EXPECT_NEAR(picture->getScaleX(), k * POSX(), kEps);
-        EXPECT_NEAR(picture->getScaleY(), k * POSY(), kEps);
+        EXPECT_EQ(picture->getPictureName(), named(look->pattern, Think_Item));
+        EXPECT_NEAR(picture->getScaleX(), look->k * POSX(), kEps);
+        EXPECT_NEAR(picture->getScaleY(), look->k * POSY(), kEps);
         EXPECT_EQ(picture->getZOrder(), 1000);
         eng::Sprite* bubble = o->bubble();
         ASSERT_NE(bubble, nullptr);
@@ -491,6 +515,45 @@ TEST_F(OverlayTest, WishDrawForEveryCategoryWithItsPictureScaleEntryAndPlace) {
     EXPECT_EQ(seenCategories.size(), 5u);
     EXPECT_EQ(seenDress.size(), 5u);
     EXPECT_EQ(seenBath, (std::set<int>{2, 3}));
+}
+
+// A seed plays the same wish on every machine: a few seeds and what they
+// draw, and how many random numbers the draw takes (two, three for a dress
+// wish: category, sub-category, item).
+TEST_F(OverlayTest, AFixedSeedDrawsAFixedWish) {
+    struct SeedCase {
+        uint32_t seed;
+        int category, dressKind, item;
+        const char* picture;
+        int draws;
+    };
+    const SeedCase cases[] = {
+        {1, kWishDress, 15, 5, "5shoes05.png", 3},     {6, kWishDress, 12, 4, "2cloth04.png", 3},
+        {2, kWishToy, 11, 9, "toy9.png", 2},           {3, kWishBath, 11, 2, "bath2.png", 2},
+        {11, kWishBath, 11, 3, "bath3.png", 2},        {10, kWishCamera, 11, 1, "cameraView_view01.png", 2},
+        {17, kWishFood, 11, 10, "food10-1.png", 2},    {24, kWishFood, 11, 12, "food12-1.png", 2},
+    };
+    boot();
+    for (const SeedCase& c : cases) {
+        SCOPED_TRACE(c.seed);
+        clearWishState();
+        check_which_item = 0, Think_Dress = 11;
+        Running_View = kActivityBath;
+        Thinking_Popup* o = hosted<Thinking_Popup>();
+        eng::seedRandom(c.seed);
+        for (int k = 0; k < c.draws; ++k) eng::randomU32();
+        const uint32_t next = eng::randomU32();
+
+        eng::seedRandom(c.seed);
+        o->random_popup();
+        EXPECT_EQ(eng::randomU32(), next);
+        EXPECT_EQ(check_which_item, c.category);
+        EXPECT_EQ(Think_Dress, c.dressKind);
+        EXPECT_EQ(Think_Item, c.item);
+        EXPECT_EQ(*entryOf(c.category, c.dressKind, c.item), 1);
+        ASSERT_NE(o->wishPicture(), nullptr);
+        EXPECT_EQ(o->wishPicture()->getPictureName(), c.picture);
+    }
 }
 
 TEST_F(OverlayTest, FirstWishComesTenSecondsAfterSetUpAndNoSecondFollows) {
@@ -518,15 +581,15 @@ TEST_F(OverlayTest, DisplayPopupShowsThePendingWishAndLeavesTheStateUntouched) {
         bool placed;
     };
     const DisplayCase cases[] = {
-        {5, 11, 7, 4, "food7-1.png", 0.8f, true},
-        {1, 12, 4, 2, "2cloth04.png", 0.6f, true},
-        {1, 15, 3, 1, "5shoes03.png", 0.5f, true},
-        {2, 11, 2, 1, "bath2.png", 0.7f, true},
-        {3, 11, 5, 5, "cameraView_view05.png", 0.8f, true},
-        {4, 11, 11, 3, "toy11.png", 0.6f, true},
-        {1, 16, 2, 2, nullptr, 0, true},   // no such dress sub-category
-        {6, 11, 2, 1, nullptr, 0, true},   // no such category
-        {4, 11, 3, 0, "toy3.png", 0.6f, false},  // no activity showing: not placed
+        {kWishFood, 11, 7, kActivityToy, "food7-1.png", 0.8f, true},
+        {kWishDress, 12, 4, kActivityDressUp, "2cloth04.png", 0.6f, true},
+        {kWishDress, 15, 3, kActivityBath, "5shoes03.png", 0.5f, true},
+        {kWishBath, 11, 2, kActivityBath, "bath2.png", 0.7f, true},
+        {kWishCamera, 11, 5, kActivityCamera, "cameraView_view05.png", 0.8f, true},
+        {kWishToy, 11, 11, kActivityFood, "toy11.png", 0.6f, true},
+        {kWishDress, 16, 2, kActivityDressUp, nullptr, 0, true},  // no such dress sub-category
+        {6, 11, 2, kActivityBath, nullptr, 0, true},              // no such category
+        {kWishToy, 11, 3, 0, "toy3.png", 0.6f, false},            // no activity showing: not placed
     };
     boot();
     for (const DisplayCase& c : cases) {
@@ -560,11 +623,9 @@ TEST_F(OverlayTest, DisplayPopupShowsThePendingWishAndLeavesTheStateUntouched) {
         EXPECT_GT(picture->arrivalOrder(), bubble->arrivalOrder());  // drawn over the bubble
         EXPECT_NEAR(picture->getScaleX(), c.k * POSX(), kEps);
         if (c.placed) {
-            const PlaceRow* place = nullptr;
-            for (const PlaceRow& p : kPlaces)
-                if (p.runningView == c.runningView) place = &p;
-            expectAt(picture, designPoint(place->at.x, place->at.y));
-            expectAt(bubble, designPoint(place->at.x, place->at.y));
+            const PlaceRow& place = placeOf(c.runningView);
+            expectAt(picture, designPoint(place.at.x, place.at.y));
+            expectAt(bubble, designPoint(place.at.x, place.at.y));
         } else {
             expectAt(picture, {0, 0});
         }
@@ -586,7 +647,7 @@ TEST_F(OverlayTest, HidePopupClearsTheCategoryAndHidesTheBubble) {
     empty->hide_popup();
     EXPECT_EQ(check_which_item, 0);
 
-    Running_View = 1;
+    Running_View = kActivityBath;
     Thinking_Popup* o = hosted<Thinking_Popup>();
     o->random_popup();
     int item = Think_Item;
@@ -611,8 +672,13 @@ TEST_F(OverlayTest, TapOnTheWishPictureOpensTheWishedActivity) {
         int opensView;
     };
     const TapCase cases[] = {
-        {4, 4, "", 4}, {4, 1, "Phase4_ToyView", 4}, {1, 3, "DressUp", 2}, {1, 2, "", 2},
-        {2, 5, "Phase2_BathView", 1}, {3, 1, "CameraView", 5}, {5, 4, "FoodView", 3},
+        {kWishToy, kActivityToy, "", kActivityToy},
+        {kWishToy, kActivityBath, "Phase4_ToyView", kActivityToy},
+        {kWishDress, kActivityFood, "DressUp", kActivityDressUp},
+        {kWishDress, kActivityDressUp, "", kActivityDressUp},
+        {kWishBath, kActivityCamera, "Phase2_BathView", kActivityBath},
+        {kWishCamera, kActivityBath, "CameraView", kActivityCamera},
+        {kWishFood, kActivityToy, "FoodView", kActivityFood},
     };
     boot();
     for (const TapCase& c : cases) {

@@ -14,16 +14,18 @@ import org.whiskerbloom.engine.EngineRenderer;
 // The library drawing through OpenGL ES 2.0 in the host's context, as an
 // Android render thread drives it: the stand-in host makes an off-screen
 // context on its render thread, then nativeSetPaths, nativeInit(1024, 768)
-// and a second of frames. Each picture read from the context matches the
-// headless driver's software screenshot of the same moment (same seed, same
-// frames, same touches): the title after a second, the kitty selection
-// opened by a tap on the play button, and the selection again after the
-// context was destroyed and made anew (every texture uploaded again, no
-// second launch).
+// and a second of frames. Each picture read from the context is the headless
+// driver's screenshot of the same moment (same seed, same frames, same
+// touches), drawn by the same GL renderer (--renderer gl): the title after a
+// second, the kitty selection opened by a tap on the play button, and the
+// selection again after the context was destroyed and made anew (every
+// texture uploaded again, no second launch).
 //
-// Match: over the RGB channels, the mean absolute difference of each channel
-// is at most 1.5, and at most 1 % of the pixels differ by more than 16 in
-// some channel (renderers differ along picture edges).
+// Match: the same renderer on the same GL draws the same pixels, so every RGB
+// value must be equal. A frame lost or added in the bridge moves only a few
+// pixels (0.1 to 1.2 % of them at these moments), which a tolerance would let
+// through; equality does not, and the test shows it can see the slip: each
+// picture must differ from the headless screenshot one frame earlier.
 //
 // Exits 77 (skipped) when the machine has no OpenGL ES 2.0 through EGL.
 //
@@ -31,19 +33,18 @@ import org.whiskerbloom.engine.EngineRenderer;
 //        org.whiskerbloom.test.DrawingTest full ASSETS WRITABLE
 public final class DrawingTest {
     private static final int W = 1024, H = 768;
-    private static final double MEAN_LIMIT = 1.5;
-    private static final int FAR = 16;
-    private static final double FAR_SHARE = 0.01;
     private static final int SKIPPED = 77;
     private static final List<String> failures = new ArrayList<>();
     private static Path work;
 
-    // The moments compared, as the headless driver's script says them; the
-    // render thread below plays the same frames and touches.
+    // The moments compared, as the headless driver's script says them, each
+    // also one frame earlier ("-1"); the render thread below plays the same
+    // frames and touches.
     private static final String SCRIPT = String.join("\n",
-        "frames 60", "screenshot title.png",
-        "down 0 535 256", "up 0 535 256", "frames 58", "screenshot selection.png",
-        "surface", "frames 30", "screenshot after-loss.png", "");
+        "frames 59", "screenshot title-1.png", "frames 1", "screenshot title.png",
+        "down 0 535 256", "up 0 535 256", "frames 57", "screenshot selection-1.png", "frames 1",
+        "screenshot selection.png",
+        "surface", "frames 29", "screenshot after-loss-1.png", "frames 1", "screenshot after-loss.png", "");
 
     private static void check(boolean ok, String what) {
         if (!ok) failures.add(what);
@@ -60,7 +61,6 @@ public final class DrawingTest {
         System.load(System.getProperty("wb.lib"));
         System.load(System.getProperty("wb.hooks"));
         System.load(System.getProperty("wb.gl"));
-        Path reference = headlessScreenshots(assets);
 
         int[] outcome = {0};
         Thread renderThread = new Thread(null, () -> {
@@ -72,7 +72,7 @@ public final class DrawingTest {
             }
             System.out.println("drawing with " + GlContext.rendererName());
             try {
-                run(assets, writable, reference);
+                run(assets, writable, headlessScreenshots(assets));
             } catch (Throwable t) {  // a pending exception left by native code lands here
                 t.printStackTrace();
                 failures.add("exception reached Java: " + t);
@@ -95,7 +95,7 @@ public final class DrawingTest {
         Path script = work.resolve("moments.txt");
         Files.writeString(script, SCRIPT);
         Process p = new ProcessBuilder(System.getProperty("wb.whiskerbloom"), "--headless", "--surface", W + "x" + H,
-                                       "--seed", "1", "--assets", assets,
+                                       "--seed", "1", "--assets", assets, "--renderer", "gl",
                                        "--writable", Files.createDirectories(work.resolve("headless-writable")).toString(),
                                        "--out", out.toString(), "--script", script.toString())
                         .redirectErrorStream(true).redirectOutput(work.resolve("headless.log").toFile()).start();
@@ -134,40 +134,44 @@ public final class DrawingTest {
 
     private static void compare(String name, Path reference) throws Exception {
         byte[] gl = GlContext.readPixels();
-        BufferedImage want = ImageIO.read(reference.resolve(name).toFile());
-        if (gl == null || want == null) {
-            failures.add(name + ": no picture to compare");
+        if (gl == null) {
+            failures.add(name + ": no picture read from the context");
             return;
         }
         save(gl, work.resolve("gl-" + name).toFile());
-        if (want.getWidth() != W || want.getHeight() != H) {
-            failures.add(name + ": the headless screenshot is " + want.getWidth() + "x" + want.getHeight());
-            return;
+        long[] same = differences(gl, reference.resolve(name), name);
+        long[] earlier = differences(gl, reference.resolve(name.replace(".png", "-1.png")), name + " one frame earlier");
+        if (same == null || earlier == null) return;
+        System.out.println(name + ": " + same[0] + " pixels differ from the headless picture, " + earlier[0] +
+                           " from the one a frame earlier");
+        check(same[1] >= 50, name + ": the reference holds a picture (" + same[1] + " colours)");
+        check(same[0] == 0, name + ": " + same[0] + " pixels differ from the headless picture of the same moment");
+        check(earlier[0] > 0, name + ": the picture a frame earlier is the same, so a lost frame would not show");
+    }
+
+    // {pixels whose RGB differ, colours in the reference}, or null (a failure noted) when it cannot be read.
+    private static long[] differences(byte[] gl, Path file, String what) throws Exception {
+        BufferedImage want = ImageIO.read(file.toFile());
+        if (want == null) {
+            failures.add(what + ": no headless picture");
+            return null;
         }
-        long[] sum = new long[3];
-        long far = 0;
+        if (want.getWidth() != W || want.getHeight() != H) {
+            failures.add(what + ": the headless screenshot is " + want.getWidth() + "x" + want.getHeight());
+            return null;
+        }
+        long differ = 0;
         Set<Integer> colours = new HashSet<>();
         for (int y = 0; y < H; y++) {
             for (int x = 0; x < W; x++) {
-                int argb = want.getRGB(x, y);
-                colours.add(argb & 0xffffff);
+                int rgb = want.getRGB(x, y) & 0xffffff;
+                colours.add(rgb);
                 int at = (y * W + x) * 4;
-                boolean isFar = false;
-                for (int c = 0; c < 3; c++) {
-                    int expected = (argb >> (16 - 8 * c)) & 0xff;
-                    int d = Math.abs((gl[at + c] & 0xff) - expected);
-                    sum[c] += d;
-                    isFar |= d > FAR;
-                }
-                if (isFar) far++;
+                int got = ((gl[at] & 0xff) << 16) | ((gl[at + 1] & 0xff) << 8) | (gl[at + 2] & 0xff);
+                if (got != rgb) differ++;
             }
         }
-        double pixels = (double) W * H;
-        String means = String.format("%.3f %.3f %.3f", sum[0] / pixels, sum[1] / pixels, sum[2] / pixels);
-        System.out.println(name + ": mean differences (RGB) " + means + ", far pixels " + far);
-        check(colours.size() >= 50, name + ": the reference holds a picture (" + colours.size() + " colours)");
-        for (int c = 0; c < 3; c++) check(sum[c] / pixels <= MEAN_LIMIT, name + ": mean differences " + means);
-        check(far <= FAR_SHARE * pixels, name + ": " + far + " pixels differ by more than " + FAR);
+        return new long[] {differ, colours.size()};
     }
 
     private static void save(byte[] rgba, File file) throws Exception {
