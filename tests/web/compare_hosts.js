@@ -9,8 +9,11 @@
 // Then a few checks of runScript itself: its statuses, messages and limits.
 //
 //   node compare_hosts.js --engine chromium|firefox|webkit --web build/web
-//        --whiskerbloom build/asan/whiskerbloom --out DIR [--figures]
+//        --whiskerbloom build/asan/whiskerbloom --out DIR [--native DIR] [--figures]
+//   node compare_hosts.js --native-only --whiskerbloom ... --native DIR
 //
+// The native runs are made first, or once for all engines with --native-only
+// and then read from --native DIR.
 // --figures also prints the seconds of each autoplay in the page beside the
 // native driver's, and the time from opening the page to its first frame.
 // Exit status 0 when all agree, 1 on a difference, 77 (skipped) when the
@@ -21,7 +24,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFile } = require('child_process');
 const { launchEngine, EngineMissing } = require('./engines.js');
-const { comparePictures } = require('./png.js');
+const { comparePictures, firstDifference } = require('./compare.js');
 
 const kSkip = 77;
 function option(name, fallback) {
@@ -43,7 +46,6 @@ function skip(why) {
   console.log(`SKIPPED: ${why}`);
   process.exit(kSkip);
 }
-if (!fs.existsSync(path.join(webDir, 'game.js'))) skip(`no web build in ${webDir} (emscripten missing?)`);
 const { serve } = require('../../platform/web/serve.js');
 
 // --- the scripts ------------------------------------------------------------------
@@ -62,32 +64,44 @@ const outputsOf = (text, verb) => [...text.matchAll(new RegExp(`^${verb} (\\S+)`
 const kPageWritable = '/save/';
 
 // --- the native side ---------------------------------------------------------------
+// Each case runs in OUT/native/NAME with its writable folder beside it; with
+// --native-only that is all, and the engines' runs read it from --native DIR.
+const nativeDir = path.resolve(option('--native', path.join(outDir, 'native')));
+const nativeOnly = process.argv.includes('--native-only');
+const writableOf = (c) => path.join(nativeDir, `${c.name}-writable`);
+
 function runNative(c, renderer) {
-  const dir = path.join(outDir, 'native', c.name);
+  const dir = path.join(nativeDir, c.name);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir, { recursive: true });
   const script = path.join(dir, `${c.name}.txt`);
   fs.writeFileSync(script, c.text);
-  const writable = path.join(outDir, 'native', `${c.name}-writable`);
-  fs.rmSync(writable, { recursive: true, force: true });
-  fs.mkdirSync(writable, { recursive: true });
+  fs.rmSync(writableOf(c), { recursive: true, force: true });
+  fs.mkdirSync(writableOf(c), { recursive: true });
   const started = Date.now();
   return new Promise((resolve, reject) => {
     execFile(nativeBin, ['--headless', '--surface', c.surface, '--seed', '1', '--renderer', renderer,
-                         '--script', script, '--out', dir, '--writable', writable],
+                         '--script', script, '--out', dir, '--writable', writableOf(c)],
              { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, maxBuffer: 1 << 24 },
              (err, stdout, stderr) => {
                if (err) return reject(new Error(`${c.name}: the native driver failed: ${String(stderr).trim()}`));
-               const seconds = (Date.now() - started) / 1000;
-               const dumps = {}, screenshots = {};
-               // The writable folder is a folder on disk here and /save/ in the
-               // page: a text naming a file in it names the page's folder.
-               const text = (n) => fs.readFileSync(path.join(dir, n), 'utf8').split(`${writable}/`).join(kPageWritable);
-               for (const n of outputsOf(c.text, 'dump')) dumps[n] = JSON.parse(text(n));
-               for (const n of outputsOf(c.text, 'screenshot')) screenshots[n] = fs.readFileSync(path.join(dir, n));
-               resolve({ dumps, screenshots, seconds });
+               fs.writeFileSync(path.join(dir, 'seconds'), `${(Date.now() - started) / 1000}\n`);
+               resolve();
              });
   });
+}
+
+// What a native run kept: its dumps (parsed) and screenshots (PNG bytes).
+function readNative(c) {
+  const dir = path.join(nativeDir, c.name);
+  if (!fs.existsSync(path.join(dir, 'seconds'))) throw new Error(`${c.name}: no native run in ${dir}`);
+  const dumps = {}, screenshots = {};
+  // The writable folder is a folder on disk here and /save/ in the page: a
+  // text naming a file in it names the page's folder.
+  const text = (n) => fs.readFileSync(path.join(dir, n), 'utf8').split(`${writableOf(c)}/`).join(kPageWritable);
+  for (const n of outputsOf(c.text, 'dump')) dumps[n] = JSON.parse(text(n));
+  for (const n of outputsOf(c.text, 'screenshot')) screenshots[n] = fs.readFileSync(path.join(dir, n));
+  return { dumps, screenshots, seconds: +fs.readFileSync(path.join(dir, 'seconds'), 'utf8') };
 }
 
 // The native pictures are drawn by the same OpenGL ES 2.0 renderer where EGL
@@ -101,33 +115,14 @@ async function nativeRenderer() {
   }
 }
 
-// --- the comparison -------------------------------------------------------------------
-// Numbers agree when they are the same float (the game keeps its state in
-// floats; the dump prints them as doubles).
-const sameNumber = (a, b) => a === b || Math.fround(a) === Math.fround(b);
-
-// The first field where two dumps differ: "PATH: A (native) vs B (engine)", or null.
-function firstDifference(a, b, where = '') {
-  const show = (v) => (v === undefined ? 'nothing' : JSON.stringify(v).slice(0, 160));
-  const differ = () => `${where || '(the dump)'}: ${show(a)} (native) vs ${show(b)} (${engineName})`;
-  if (typeof a === 'number' && typeof b === 'number') return sameNumber(a, b) ? null : differ();
-  if (a === null || b === null || typeof a !== 'object' || typeof b !== 'object') return a === b ? null : differ();
-  if (Array.isArray(a) !== Array.isArray(b)) return differ();
-  if (Array.isArray(a)) {
-    for (let i = 0; i < Math.max(a.length, b.length); i++) {
-      const d = firstDifference(a[i], b[i], `${where}[${i}]`);
-      if (d) return d;
-    }
-    return null;
-  }
-  const keys = [...new Set([...Object.keys(a), ...Object.keys(b)])];
-  for (const k of keys) {
-    const d = firstDifference(a[k], b[k], where ? `${where}.${k}` : k);
-    if (d) return d;
-  }
-  return null;
+async function runAllNative() {
+  const renderer = await nativeRenderer();
+  console.log(`native pictures drawn with --renderer ${renderer}`);
+  // The runs go at once.
+  await Promise.all(cases.map((c) => runNative(c, renderer)));
 }
 
+// --- the comparison -------------------------------------------------------------------
 const problems = [];
 const problem = (text) => { problems.push(text); console.log(`  DIFFERENT ${text}`); };
 
@@ -142,7 +137,7 @@ function compareRun(c, native, page) {
   }
   for (const n of Object.keys(native.dumps)) {
     if (!(n in page.dumps)) { problem(`${c.name}: dump ${n}: none in the page`); continue; }
-    const d = firstDifference(native.dumps[n], page.dumps[n]);
+    const d = firstDifference(native.dumps[n], page.dumps[n], engineName);
     if (d) problem(`${c.name}: dump ${n}: ${d}`);
   }
   for (const n of Object.keys(native.screenshots)) {
@@ -242,6 +237,12 @@ async function firstFrame(engine) {
 
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
+  if (nativeOnly) {
+    await runAllNative();
+    console.log(`native runs of ${cases.length} scripts in ${nativeDir}`);
+    return;
+  }
+  if (!fs.existsSync(path.join(webDir, 'game.js'))) skip(`no web build in ${webDir} (emscripten missing?)`);
   let engine;
   try {
     engine = await launchEngine(engineName);
@@ -250,15 +251,9 @@ async function firstFrame(engine) {
     throw e;
   }
   try {
-    const renderer = await nativeRenderer();
-    console.log(`native pictures drawn with --renderer ${renderer}; the page in ${engineName}`);
-    // The native runs go at once, while the page plays them one by one.
-    const natives = cases.map((c) => runNative(c, renderer));
-    natives.forEach((p) => p.catch(() => {}));
-    for (let i = 0; i < cases.length; i++) {
-      const page = await runInPage(engine, cases[i]);
-      compareRun(cases[i], await natives[i], page);
-    }
+    // Without --native the native runs are made here first.
+    if (!process.argv.includes('--native')) await runAllNative();
+    for (const c of cases) compareRun(c, readNative(c), await runInPage(engine, c));
     await checkRunScript(engine);
     if (figures) await firstFrame(engine);
   } finally {

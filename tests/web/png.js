@@ -1,14 +1,7 @@
 // A PNG reader for the pictures the engine writes (8-bit RGB or RGBA, not
-// interlaced), with node's own zlib, and the comparison of two pictures the
-// renderers' parity test uses (tests/gl/parity_test.cpp): in each channel the
-// mean absolute difference at most 1 (of 255), at most 1 % of the pixels more
-// than 16 apart in any channel.
+// interlaced), with node's own zlib.
 'use strict';
 const zlib = require('zlib');
-
-const kMaxMeanPerChannel = 1.0;
-const kFarThan = 16;
-const kMaxFarShare = 0.01;
 
 function decodePng(buf) {
   if (buf.length < 8 || buf.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
@@ -54,26 +47,4 @@ function decodePng(buf) {
   return { width, height, rgba };
 }
 
-// {agree, text}: how far apart two PNGs are, within the parity tolerance or not.
-function comparePictures(pngA, pngB) {
-  const a = decodePng(pngA), b = decodePng(pngB);
-  if (a.width !== b.width || a.height !== b.height)
-    return { agree: false, text: `sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}` };
-  const sums = [0, 0, 0, 0];
-  let far = 0;
-  for (let i = 0; i < a.rgba.length; i += 4) {
-    let worst = 0;
-    for (let c = 0; c < 4; c++) {
-      const d = Math.abs(a.rgba[i + c] - b.rgba[i + c]);
-      sums[c] += d;
-      if (d > worst) worst = d;
-    }
-    if (worst > kFarThan) far++;
-  }
-  const n = a.width * a.height;
-  const means = sums.map((s) => s / n), farShare = far / n;
-  const agree = Math.max(...means) <= kMaxMeanPerChannel && farShare <= kMaxFarShare;
-  return { agree, text: `mean ${means.map((m) => m.toFixed(3)).join(' ')}, ${(100 * farShare).toFixed(3)} % more than ${kFarThan} apart` };
-}
-
-module.exports = { decodePng, comparePictures };
+module.exports = { decodePng };
