@@ -22,7 +22,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { execFile } = require('child_process');
+const { execFile, spawnSync } = require('child_process');
 const { launchEngine, EngineMissing } = require('./engines.js');
 const { comparePictures, firstDifference } = require('./compare.js');
 
@@ -188,20 +188,32 @@ async function runInPage(engine, c) {
   }
 }
 
-// runScript itself: statuses and messages as the driver's, the page's limits.
+// runScript itself: statuses and messages as the driver's (those marked
+// native are checked against the native driver's own run of the same text),
+// the page's limits.
 const kChecks = [
   { what: 'a bad line 3 stops before anything runs', text: 'wait 1\nframes 2\nwiat 3\nscreenshot never.png\n',
-    status: 2, error: /^checks:3: unknown command 'wiat'$/ },
+    status: 2, error: /^checks:3: unknown command 'wiat'$/, native: true },
   { what: 'a picture not on screen', text: 'frames 2\ntap-on Character-1.png\ndump never.json\n',
-    status: 1, error: /^checks:2: no visible 'Character-1\.png' on screen in Main_Screen$/ },
+    status: 1, error: /^checks:2: no visible 'Character-1\.png' on screen in Main_Screen$/, native: true },
   { what: 'a step longer than a simulated day', text: 'wait 86401\n',
-    status: 2, error: /^checks:1: '86401' seconds is longer than one simulated day \(86400 s\)$/ },
+    status: 2, error: /^checks:1: '86401' seconds is longer than one simulated day \(86400 s\)$/, native: true },
   { what: 'a finger id beyond an int', text: 'down 2147483648 10 10\n',
-    status: 2, error: /^checks:1: '2147483648' is not a finger id$/ },
+    status: 2, error: /^checks:1: '2147483648' is not a finger id$/, native: true },
   { what: 'a script larger than 16 MB', text: null, status: 2, error: /^checks: the script is larger than 16 MB$/ },
   { what: 'a finished script keeps what it asked for', text: 'frames 3\ndump a/b.json\nscreenshot c.png\n',
     status: 0, error: /^$/, kept: ['a/b.json', 'c.png'] },
 ];
+
+// The native driver on a script file named "checks": its status and message.
+function nativeCheck(text) {
+  const dir = fs.mkdtempSync(path.join(outDir, 'check-'));
+  fs.writeFileSync(path.join(dir, 'checks'), text);
+  const r = spawnSync(nativeBin, ['--headless', '--script', 'checks', '--out', 'out'],
+                      { cwd: dir, encoding: 'utf8', env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+  fs.rmSync(dir, { recursive: true, force: true });
+  return { status: r.status, error: String(r.stderr).trim().split('\n').pop() };
+}
 
 async function checkRunScript(engine) {
   const page = await openPage(engine, '1024x768');
@@ -210,11 +222,13 @@ async function checkRunScript(engine) {
       // The large script is made in the page: 16 MB and one byte.
       const text = k.text === null ? `'#'.repeat(${16 * 1024 * 1024 + 1})` : JSON.stringify(k.text);
       const r = await engine.evaluate(`wbTest.runScript(${text}, 'checks').then((r) =>
-        ({ status: r.status, error: r.error, kept: [...Object.keys(r.dumps), ...Object.keys(r.screenshots)],
-           frame: r.dumps['a/b.json'] ? r.dumps['a/b.json'].frame : null }))`);
+        ({ status: r.status, error: r.error, kept: [...Object.keys(r.dumps), ...Object.keys(r.screenshots)] }))`);
       const fine = r.status === k.status && k.error.test(r.error) &&
                    (!k.kept || JSON.stringify(r.kept) === JSON.stringify(k.kept));
-      if (!fine) problem(`runScript: ${k.what}: status ${r.status}, "${r.error}", kept ${JSON.stringify(r.kept)}`);
+      const n = fine && k.native ? nativeCheck(k.text) : r;
+      if (n.status !== r.status || n.error !== r.error)
+        problem(`runScript: ${k.what}: "${r.error}" (${r.status}) but the native driver says "${n.error}" (${n.status})`);
+      else if (!fine) problem(`runScript: ${k.what}: status ${r.status}, "${r.error}", kept ${JSON.stringify(r.kept)}`);
       else console.log(`ok runScript: ${k.what}`);
     }
   } finally {
