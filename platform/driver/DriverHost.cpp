@@ -24,12 +24,6 @@ void runOneFrame() {
 
 namespace {
 
-void touch(void (eng::GLView::*handler)(int, const int[], const float[], const float[]), int id, float x, float y) {
-    eng::GLView* view = eng::GLView::sharedOpenGLView();
-    eng::Vec2 pixel = view->engineToView({x, y});
-    (view->*handler)(1, &id, &pixel.x, &pixel.y);
-}
-
 // What a node shows, by file name: its picture, or its skeleton's file.
 std::string shownFile(const eng::Node* node) {
     if (auto* skeleton = dynamic_cast<const eng::SkeletonAnimation*>(node)) return skeleton->getFile();
@@ -56,25 +50,17 @@ void DriverHost::wait(double seconds) {
     frames(int(std::lround(seconds * 60)));
 }
 
-void DriverHost::down(int id, float x, float y) {
-    touch(&eng::GLView::handleTouchesBegin, id, x, y);
+void DriverHost::touchThenFrame(TouchHandler handler, int id, float x, float y) {
+    eng::GLView* view = eng::GLView::sharedOpenGLView();
+    eng::Vec2 pixel = view->engineToView({x, y});
+    (view->*handler)(1, &id, &pixel.x, &pixel.y);
     frames(1);
 }
 
-void DriverHost::move(int id, float x, float y) {
-    touch(&eng::GLView::handleTouchesMove, id, x, y);
-    frames(1);
-}
-
-void DriverHost::up(int id, float x, float y) {
-    touch(&eng::GLView::handleTouchesEnd, id, x, y);
-    frames(1);
-}
-
-void DriverHost::cancel(int id, float x, float y) {
-    touch(&eng::GLView::handleTouchesCancel, id, x, y);
-    frames(1);
-}
+void DriverHost::down(int id, float x, float y) { touchThenFrame(&eng::GLView::handleTouchesBegin, id, x, y); }
+void DriverHost::move(int id, float x, float y) { touchThenFrame(&eng::GLView::handleTouchesMove, id, x, y); }
+void DriverHost::up(int id, float x, float y) { touchThenFrame(&eng::GLView::handleTouchesEnd, id, x, y); }
+void DriverHost::cancel(int id, float x, float y) { touchThenFrame(&eng::GLView::handleTouchesCancel, id, x, y); }
 
 void DriverHost::tap(float x, float y) {
     down(0, x, y);

@@ -64,6 +64,10 @@ public:
     eng::Scene* scene() const;
     // Class of the running scene's layer ("" when none).
     std::string sceneClass() const;
+
+private:
+    using TouchHandler = void (eng::GLView::*)(int, const int[], const float[], const float[]);
+    void touchThenFrame(TouchHandler handler, int id, float x, float y);
 };
 
 // Whether NAME is one of the bridge callbacks hostCallback() knows.
