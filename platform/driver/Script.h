@@ -110,6 +110,8 @@ public:
     // call resume again once it is back).
     enum class State { Done, Failed, Waiting };
     State resume(const Script& script, std::string& error);
+    // How many commands have run (or, while Waiting, the surface's included).
+    size_t position() const { return next_; }
 
     // Where the screenshots went so far, in order (paths in a folder).
     const std::vector<std::string>& screenshots() const { return screenshots_; }

@@ -8,7 +8,8 @@
 // script's text (none when it is larger than the driver takes), then
 // wb_script_start(name) parses and runs it. A `surface` line loses the WebGL
 // context for real; the run stops there ("waiting"), and once the browser
-// has given the context back web_script.js calls wb_script_resume().
+// has given the context back web_script.js calls wb_script_resume() (or,
+// when it does not within 20 s, wb_script_surface_not_back()).
 // Each returns JSON text: {"state": "waiting"} or {"state": "done", "status",
 // "error", "dumps": {NAME: dump}, "screenshots": {NAME: "data:image/png;base64,..."}}
 // with the headless driver's exit status (0 done, 1 a run failure, 2 a bad
@@ -168,6 +169,15 @@ EMSCRIPTEN_KEEPALIVE const char* wb_script_start(const char* name) {
     // Frames draw nothing while the script runs: only its screenshots do.
     if (host::OnDemandRenderer* r = web::testRenderer()) r->setDrawing(false);
     return proceed();
+}
+
+// The browser did not give the context back in time: the run ends there, at
+// the `surface` line.
+EMSCRIPTEN_KEEPALIVE const char* wb_script_surface_not_back() {
+    if (!gRun || !gRun->runner || gRun->runner->position() == 0) return answer(finish(2, "no script is waiting"));
+    const host::ScriptCommand& c = gRun->script.commands[gRun->runner->position() - 1];
+    return answer(finish(1, gRun->script.name + ":" + std::to_string(c.line) +
+                                ": the browser did not give the WebGL context back"));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_script_resume() {

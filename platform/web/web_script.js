@@ -16,7 +16,11 @@ mergeInto(LibraryManager.library, {
         var done = function(out) {
           var answer;
           try { answer = JSON.parse(UTF8ToString(out)); } catch (e) { WBScript.busy = false; reject(e); return; }
-          if (answer.state === 'waiting') { WBScript.afterSurface(function() { done(_wb_script_resume()); }); return; }
+          if (answer.state === 'waiting') {
+            WBScript.afterSurface(function() { done(_wb_script_resume()); },
+                                  function() { done(_wb_script_surface_not_back()); });
+            return;
+          }
           WBScript.busy = false;
           resolve({ status: answer.status, error: answer.error, dumps: answer.dumps, screenshots: answer.screenshots });
         };
@@ -35,11 +39,21 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // Once the context, lost by wb_script_lose_context, is back: the host's
-    // own restore handler has made the surface again by then.
-    afterSurface: function(then) {
+    // How long the browser may take to give the context back (a test may
+    // set Module.wbSurfaceWaitMs).
+    surfaceMs: function() { return Module['wbSurfaceWaitMs'] || 20000; },
+
+    // THEN once the context, lost by wb_script_lose_context, is back (the
+    // host's own restore handler has made the surface again by then), or
+    // LATE when it is not back in time.
+    afterSurface: function(then, late) {
       var canvas = document.getElementById('canvas');
-      canvas.addEventListener('webglcontextrestored', function() { setTimeout(then, 0); }, { once: true });
+      var timer = setTimeout(function() {
+        canvas.removeEventListener('webglcontextrestored', restored);
+        late();
+      }, WBScript.surfaceMs());
+      var restored = function() { clearTimeout(timer); setTimeout(then, 0); };
+      canvas.addEventListener('webglcontextrestored', restored, { once: true });
     },
   },
 

@@ -231,6 +231,17 @@ async function checkRunScript(engine) {
       else if (!fine) problem(`runScript: ${k.what}: status ${r.status}, "${r.error}", kept ${JSON.stringify(r.kept)}`);
       else console.log(`ok runScript: ${k.what}`);
     }
+    // A context the browser does not give back ends the run at its line
+    // (last: the page's context stays lost).
+    const r = await engine.evaluate(`(() => {
+      const lose = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+      lose.restoreContext = () => {};
+      Module.wbSurfaceWaitMs = 500;
+      return wbTest.runScript('frames 1\\nsurface\\nframes 1\\n', 'checks').then((r) => [r.status, r.error]);
+    })()`);
+    if (JSON.stringify(r) !== JSON.stringify([1, 'checks:2: the browser did not give the WebGL context back']))
+      problem(`runScript: a context not given back: ${JSON.stringify(r)}`);
+    else console.log('ok runScript: a context not given back ends the run at its line');
   } finally {
     page.close();
   }
