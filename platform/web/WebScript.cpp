@@ -6,7 +6,7 @@
 //
 // web_script.js drives it: wb_script_buffer(bytes) gives the place for the
 // script's text (none when it is larger than the driver takes), then
-// wb_script_start(name) parses and runs it. A `surface` line loses the WebGL
+// wb_script_start(name, keepBytes) parses and runs it. A `surface` line loses the WebGL
 // context for real; the run stops there ("waiting"), and once the browser
 // has given the context back web_script.js calls wb_script_resume() (or,
 // when it does not within 20 s, wb_script_surface_not_back()).
@@ -80,14 +80,32 @@ public:
 };
 
 // Dumps and screenshots kept by name, for the page's answer.
+// The desktop's files go to a disk; the page holds them in its memory until
+// the answer, so a script with many distinct names stops at this many bytes
+// instead of running the tab out of memory.
+constexpr size_t kMaxKeptBytes = size_t(128) << 20;
+
 class PageOutput : public host::ScriptOutput {
 public:
     std::map<std::string, std::string> dumps, screenshots;
+    size_t limit = kMaxKeptBytes;
     std::string where(const std::string& name) const override { return name; }
-    bool keep(const char* what, const std::string& name, const std::string& bytes, std::string&) override {
-        (std::string(what) == "dump" ? dumps : screenshots)[name] = bytes;
+    bool keep(const char* what, const std::string& name, const std::string& bytes, std::string& problem) override {
+        std::map<std::string, std::string>& kind = std::string(what) == "dump" ? dumps : screenshots;
+        const auto old = kind.find(name);
+        const size_t after = kept_ - (old == kind.end() ? 0 : old->second.size()) + bytes.size();
+        if (after > limit) {
+            problem = std::string("cannot keep the ") + what + " '" + name + "': the page keeps at most " +
+                      std::to_string(limit) + " bytes of screenshots and dumps";
+            return false;
+        }
+        kind[name] = bytes;
+        kept_ = after;
         return true;
     }
+
+private:
+    size_t kept_ = 0;
 };
 
 struct Run {
@@ -157,7 +175,8 @@ EMSCRIPTEN_KEEPALIVE char* wb_script_buffer(double bytes) {
     return gRun->text.data();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_script_start(const char* name) {
+// KEEPBYTES, when above 0, lowers what the page keeps (a test of the limit).
+EMSCRIPTEN_KEEPALIVE const char* wb_script_start(const char* name, double keepBytes) {
     const std::string shown = name && *name ? name : "script";
     if (!web::inTestMode()) return answer(finish(2, "scripts run only in the page's test mode (?test=1)"));
     if (gTooLarge || !gRun) return answer(finish(2, host::scriptTooLargeMessage(shown)));
@@ -165,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE const char* wb_script_start(const char* name) {
     std::string error;
     if (!host::parseScript(gRun->text, shown, gRun->script, error)) return answer(finish(2, error));
     gRun->text.clear();
+    if (keepBytes > 0 && keepBytes < double(kMaxKeptBytes)) gRun->output.limit = size_t(keepBytes);
     gRun->runner = std::make_unique<host::ScriptRunner>(gRun->host, gRun->output);
     // Frames draw nothing while the script runs: only its screenshots do.
     if (host::OnDemandRenderer* r = web::testRenderer()) r->setDrawing(false);

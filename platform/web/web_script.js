@@ -33,7 +33,7 @@ mergeInto(LibraryManager.library, {
         var at = stackSave();
         var namePtr = stackAlloc(size);
         stringToUTF8(shown, namePtr, size);
-        var out = _wb_script_start(namePtr);
+        var out = _wb_script_start(namePtr, Module['wbScriptKeepBytes'] || 0);
         stackRestore(at);
         done(out);
       });

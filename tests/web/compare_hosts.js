@@ -231,6 +231,16 @@ async function checkRunScript(engine) {
       else if (!fine) problem(`runScript: ${k.what}: status ${r.status}, "${r.error}", kept ${JSON.stringify(r.kept)}`);
       else console.log(`ok runScript: ${k.what}`);
     }
+    // What the page keeps in its memory is bounded: lowered to two and a
+    // half dumps, a third distinct one is refused, a dump kept again under
+    // its own name is not counted twice.
+    const kept = await engine.evaluate(`wbTest.runScript('dump a.json\\n', 'checks').then((first) => {
+      Module.wbScriptKeepBytes = Math.round(2.5 * JSON.stringify(first.dumps['a.json'], null, 2).length);
+      return wbTest.runScript('dump a.json\\ndump a.json\\ndump b.json\\ndump c.json\\n', 'checks');
+    }).then((r) => { Module.wbScriptKeepBytes = 0; return [r.status, r.error]; })`);
+    if (kept[0] !== 1 || !/^checks:4: cannot keep the dump 'c\.json': the page keeps at most \d+ bytes/.test(kept[1]))
+      problem(`runScript: the page's memory limit: ${JSON.stringify(kept)}`);
+    else console.log('ok runScript: what the page keeps is bounded');
     // A context the browser does not give back ends the run at its line
     // (last: the page's context stays lost).
     const r = await engine.evaluate(`(() => {
