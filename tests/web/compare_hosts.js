@@ -59,6 +59,19 @@ const cases = [
   ...fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort()
     .map((f) => ({ name: path.basename(f, '.txt'), text: fs.readFileSync(path.join(scriptsDir, f), 'utf8'), surface: '1024x768' })),
 ];
+// Every command of the driver's language, each used by some case ("set"
+// both of a value and of an array's entry).
+const kEveryCommand = ['wait', 'frames', 'down', 'move', 'up', 'cancel', 'tap', 'drag', 'back', 'background',
+                       'foreground', 'surface', 'host', 'set', 'screenshot', 'dump', 'tap-on', 'drag-on', 'down-on',
+                       'move-on', 'up-on'];
+function unusedCommands() {
+  const lines = cases.flatMap((c) => c.text.split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)));
+  const used = new Set(lines.map((w) => w[0]));
+  const missing = kEveryCommand.filter((v) => !used.has(v));
+  if (!lines.some((w) => w[0] === 'set' && /\[\d+\]$/.test(w[1] || ''))) missing.push('set NAME[I]');
+  if (!lines.some((w) => w[0] === 'set' && w[1] && !w[1].includes('['))) missing.push('set NAME');
+  return missing;
+}
 const outputsOf = (text, verb) => [...text.matchAll(new RegExp(`^${verb} (\\S+)`, 'gm'))].map((m) => m[1]);
 
 const kPageWritable = '/save/';
@@ -286,6 +299,8 @@ async function firstFrame(engine) {
     throw e;
   }
   try {
+    const missing = unusedCommands();
+    if (missing.length) problem(`the scripts leave out ${missing.join(', ')}`);
     // Without --native the native runs are made here first.
     if (!process.argv.includes('--native')) await runAllNative();
     for (const c of cases) compareRun(c, readNative(c), await runInPage(engine, c));
