@@ -13,6 +13,9 @@ wb_required_packages+=" xvfb xauth"  # the window's tests run it on a virtual X 
 wb_optional_packages="espeak-ng lame"
 # The web build and its test in a real browser (skipped without them).
 wb_optional_packages+=" emscripten chromium"
+# The same comparison in the other browser engines: Firefox ESR (under Xvfb, with
+# puppeteer-core over WebDriver BiDi) and WebKitGTK (WebKitWebDriver and its MiniBrowser).
+wb_optional_packages+=" firefox-esr webkit2gtk-driver"
 # The fuzz targets' short run in ./test: clang and its fuzzer runtime (skipped without them).
 wb_optional_packages+=" clang libclang-rt-14-dev"
 # The browser test's npm ci (Debian's nodejs comes without npm; nodesource's brings its own).
@@ -20,7 +23,7 @@ command -v npm >/dev/null 2>&1 || wb_optional_packages+=" npm"
 # On CI (CI=true) the web build, the browser test and the fuzzers run rather than skip: there
 # they are required.
 if [[ ${CI:-} == true ]]; then
-    for wb_web_pkg in emscripten chromium npm clang libclang-rt-14-dev; do
+    for wb_web_pkg in emscripten chromium firefox-esr webkit2gtk-driver npm clang libclang-rt-14-dev; do
         [[ " $wb_optional_packages " == *" $wb_web_pkg "* ]] || continue
         wb_optional_packages=$(echo " $wb_optional_packages " | sed "s/ $wb_web_pkg / /; s/^ *//; s/ *$//")
         wb_required_packages+=" $wb_web_pkg"

@@ -5,6 +5,9 @@
 #  - the engine core (everything in engine/ outside its backends) includes only
 #    the standard library, nlohmann-json and pugixml, and never a backend or a
 #    game header;
+#  - the driver (platform/driver/, shared by the desktop's headless driver and
+#    the browser's test mode) includes only the engine, the game, its own
+#    headers, the standard library and nlohmann-json: nothing of a platform;
 #  - SDL2, SDL2_mixer, the PNG codec (stb), pixman, JNI and GL/EGL live only in
 #    the backends (engine/render/software, engine/render/png, engine/audio/sdl,
 #    engine/render/gles2) and platform/; POSIX file calls in engine/base/posix.
@@ -39,9 +42,11 @@ is_parser() { [[ "$parser_headers" == *" $1 "* ]]; }
 
 # Where a quoted include of FILE lands, relative to the repository ("" when nowhere).
 resolve() {
-    local file=$1 header=$2 dir
+    local file=$1 header=$2 kind=${3:-} dir bases
     dir=$(dirname "$file")
-    for base in "$dir" . engine; do
+    bases=("$dir" . engine)
+    [[ $kind == driver ]] && bases+=(Classes)  # the driver is built with the game's folder on its path
+    for base in "${bases[@]}"; do
         if [[ -f "$base/$header" ]]; then
             realpath --relative-to=. "$base/$header"
             return
@@ -60,19 +65,24 @@ check() {
             if [[ $kind == game ]]; then
                 is_std "$header" ||
                     breach "$file" "$number" "the game includes <$header>: only engine headers, its own and the standard library"
+            elif [[ $kind == driver ]]; then
+                is_std "$header" || is_parser "$header" ||
+                    breach "$file" "$number" "the driver includes <$header>: only the standard library and nlohmann-json (a platform's headers belong to its host)"
             else
                 is_std "$header" || is_parser "$header" ||
                     breach "$file" "$number" "the engine core includes <$header>: only the standard library, nlohmann-json and pugixml (other libraries belong in a backend)"
             fi
             continue
         fi
-        target=$(resolve "$file" "$header")
+        target=$(resolve "$file" "$header" "$kind")
         if [[ -z $target ]]; then
             breach "$file" "$number" "includes \"$header\", which is no file of the repository"
         elif [[ $target =~ $backend_re ]]; then
             breach "$file" "$number" "includes the engine backend header $target"
         elif [[ $kind == game && ! $target =~ ^(engine|Classes)/ ]]; then
             breach "$file" "$number" "the game includes $target: only engine headers and its own"
+        elif [[ $kind == driver && ! $target =~ ^(engine|Classes|platform/driver)/ ]]; then
+            breach "$file" "$number" "the driver includes $target: it knows only the engine, the game and its own folder"
         elif [[ $kind == core && ! $target =~ ^engine/ ]]; then
             breach "$file" "$number" "the engine core includes $target: the engine knows nothing outside engine/"
         fi
@@ -86,6 +96,9 @@ while IFS= read -r -d '' f; do
     f=${f#./}
     [[ $f =~ $backend_re ]] || check "$f" core
 done < <(find ./engine -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0 2>/dev/null | sort -z)
+while IFS= read -r -d '' f; do
+    check "${f#./}" driver
+done < <(find ./platform/driver -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null | sort -z)
 
 if ((breaches > 0)); then
     echo "dependency rule: $breaches breach(es)"

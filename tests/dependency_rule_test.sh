@@ -8,10 +8,10 @@ source "$here/line_fixture.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/Classes "$tree"/engine/base/posix "$tree"/engine/render/software "$tree"/engine/audio/sdl "$tree"/platform/desktop \
-         "$tree"/engine/render/gles2
+         "$tree"/engine/render/gles2 "$tree"/platform/driver
 touch "$tree"/engine/engine.h "$tree"/engine/base/Log.h "$tree"/engine/render/software/SoftwareRenderer.h \
       "$tree"/engine/render/gles2/Gles2Renderer.h \
-      "$tree"/Classes/Game.h "$tree"/platform/desktop/Host.h
+      "$tree"/Classes/Game.h "$tree"/platform/desktop/Host.h "$tree"/platform/driver/Runner.h
 
 # file | include line | expected: "ok" or the start of the reason
 cases=(
@@ -37,6 +37,13 @@ cases=(
   "engine/base/B.cpp|#include <GLES2/gl2.h>|the engine core includes <GLES2/gl2.h>"
   "engine/base/B.cpp|#include \"render/gles2/Gles2Renderer.h\"|includes the engine backend header"
   "engine/base/posix/E.cpp|#include <unistd.h>|ok"
+  "platform/driver/F.cpp|#include \"Runner.h\"|ok"
+  "platform/driver/F.cpp|#include \"Game.h\"|ok"
+  "platform/driver/F.cpp|#include \"engine/engine.h\"|ok"
+  "platform/driver/F.cpp|#include <nlohmann/json.hpp>|ok"
+  "platform/driver/F.cpp|#include \"../desktop/Host.h\"|the driver includes platform/desktop/Host.h"
+  "platform/driver/F.cpp|#include <emscripten.h>|the driver includes <emscripten.h>"
+  "platform/driver/F.cpp|#include \"render/gles2/Gles2Renderer.h\"|includes the engine backend header"
   "engine/base/B.cpp|#include <unistd.h>|the engine core includes <unistd.h>"
 )
 
@@ -45,8 +52,8 @@ output=$("$check" "$tree")
 fixture_expect_reports "$output" $?
 
 # The same tree without its breaching lines passes.
-for file in Classes/A.cpp engine/base/B.cpp; do
-    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|unistd|platform|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+for file in Classes/A.cpp engine/base/B.cpp platform/driver/F.cpp; do
+    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|unistd|platform|desktop|emscripten|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
     mv "$tree/$file.clean" "$tree/$file"
 done
 clean=$("$check" "$tree")

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "audio/EffectClock.h"
+
 // Implemented in web_audio.js (linked with --js-library).
 extern "C" {
 void wb_audio_play_effect(unsigned id, const char* path, int loop);
@@ -21,11 +23,26 @@ namespace {
 
 class WebAudioBackend : public eng::AudioBackend {
 public:
+    explicit WebAudioBackend(bool gameClock) : gameClock_(gameClock) {}
+
     void playEffect(unsigned id, const std::string& path, bool loop) override {
         wb_audio_play_effect(id, path.c_str(), loop ? 1 : 0);
+        if (gameClock_ && !path.empty()) clock_.start(id, path, loop);
     }
-    void stopEffect(unsigned id) override { wb_audio_stop_effect(id); }
-    void stopAllEffects() override { wb_audio_stop_all_effects(); }
+    void pauseEffect(unsigned id) override {
+        if (gameClock_) clock_.pause(id);
+    }
+    void resumeEffect(unsigned id) override {
+        if (gameClock_) clock_.resume(id);
+    }
+    void stopEffect(unsigned id) override {
+        wb_audio_stop_effect(id);
+        if (gameClock_) clock_.stop(id);
+    }
+    void stopAllEffects() override {
+        wb_audio_stop_all_effects();
+        if (gameClock_) clock_.stopAll();
+    }
     void playMusic(const std::string& path, bool loop) override { wb_audio_play_music(path.c_str(), loop ? 1 : 0); }
     void stopMusic() override { wb_audio_stop_music(); }
     void setMusicVolume(float v) override { wb_audio_music_volume(v); }
@@ -35,12 +52,19 @@ public:
         unsigned buf[64];
         int n;
         while ((n = wb_audio_take_finished(buf, 64)) > 0) done.insert(done.end(), buf, buf + n);
-        return done;
+        // On the game's clock Web Audio's own ends are only drained.
+        return gameClock_ ? clock_.finished() : done;
     }
+
+private:
+    bool gameClock_;
+    eng::EffectClock clock_;  // when one-shot effects end on the game's clock
 };
 
 }  // namespace
 
-std::unique_ptr<eng::AudioBackend> makeWebAudioBackend() { return std::make_unique<WebAudioBackend>(); }
+std::unique_ptr<eng::AudioBackend> makeWebAudioBackend(bool effectsOnGameClock) {
+    return std::make_unique<WebAudioBackend>(effectsOnGameClock);
+}
 
 }  // namespace web

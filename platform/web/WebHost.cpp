@@ -8,8 +8,9 @@
 //
 // Arguments (the page passes them from its URL): --surface WxH (the canvas's
 // drawing buffer), --seed N, --test. With --test no animation frame runs the
-// game: the page steps it with wbTest.step(n), exactly n frames a call, so a
-// test sees the same frames as the headless driver.
+// game: the page steps it with wbTest.step(n), exactly n frames a call, or
+// runs a whole driver script with wbTest.runScript(text) (WebScript.cpp), so
+// a test sees the same frames as the headless driver.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,6 +20,9 @@
 #include <memory>
 #include <string>
 
+#include "WebHost.h"
+
+#include "DriverHost.h"
 #include "GameBoot.h"
 #include "HostCallbacks.h"
 #include "StateDump.h"
@@ -52,6 +56,7 @@ struct Options {
 struct WebHost {
     Options opts;
     web::WebGLSurface surface;
+    std::unique_ptr<host::OnDemandRenderer> onDemand;  // in front of the surface in test mode
     web::WebInput input;
     std::unique_ptr<web::WebSaving> saving;
     double lastTime = 0, pending = 0;
@@ -84,18 +89,9 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// One frame of the game, as the headless host runs it: in the background
-// time passes but no frame runs.
+// One frame of the game, by the rule every host runs it (host::runOneFrame).
 void runFrame() {
-    eng::Director* director = eng::Director::getInstance();
-    const eng::Application* app = eng::Application::sharedApplication();
-    if (app && app->isInBackground() && director->isAnimating()) {
-        director->stopAnimation();
-        director->mainLoop(float(kFrame));
-        director->startAnimation();
-    } else {
-        director->mainLoop(float(kFrame));
-    }
+    host::runOneFrame();
     ++gHost->framesRun;
     gHost->saving->afterFrame();
     if (!gHost->firstFrameDrawn && !gHost->contextLost) {
@@ -153,6 +149,13 @@ EM_BOOL contextRestored(int, const void*, void*) {
 }
 
 }  // namespace
+
+namespace web {
+bool inTestMode() { return gHost && gHost->opts.test; }
+void runPageFrame() { runFrame(); }
+bool surfaceIsLost() { return !gHost || gHost->contextLost; }
+host::OnDemandRenderer* testRenderer() { return gHost ? gHost->onDemand.get() : nullptr; }
+}  // namespace web
 
 // The page's test mode (index.html wraps these as window.wbTest).
 extern "C" {
@@ -225,7 +228,15 @@ int main(int argc, char** argv) {
     options.assets = kAssetDir;
     options.writable = kWritableDir;
     gHost->saving->markLoaded();
-    host::bootGame(options, gHost->surface.renderer(), web::makeWebAudioBackend());
+    eng::Renderer* renderer = gHost->surface.renderer();
+    if (o.test) {
+        // A script draws only for its screenshots (WebScript.cpp); stepping draws every frame.
+        gHost->onDemand = std::make_unique<host::OnDemandRenderer>(*renderer);
+        gHost->onDemand->setDrawing(true);
+        renderer = gHost->onDemand.get();
+    }
+    // In test mode frames run only when stepped: one-shot effects end on the game's clock.
+    host::bootGame(options, renderer, web::makeWebAudioBackend(o.test));
 
     gHost->input.attach(kCanvas, o.test);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);

@@ -24,32 +24,32 @@ struct CommandRow {
     const char* verb;
     const char* args;
     const char* usage;
-    void (*run)(HeadlessHost& host, const ScriptCommand& c);  // null: handled by the runner
+    void (*run)(DriverHost& host, const ScriptCommand& c);  // null: handled by the runner
 };
 
 float num(const ScriptCommand& c, int i) { return float(c.numbers[size_t(i)]); }
 
 const CommandRow kCommands[] = {
-    {"wait", "d", "wait S", [](HeadlessHost& h, const ScriptCommand& c) { h.wait(c.numbers[0]); }},
-    {"frames", "c", "frames N", [](HeadlessHost& h, const ScriptCommand& c) { h.frames(int(c.numbers[0])); }},
+    {"wait", "d", "wait S", [](DriverHost& h, const ScriptCommand& c) { h.wait(c.numbers[0]); }},
+    {"frames", "c", "frames N", [](DriverHost& h, const ScriptCommand& c) { h.frames(int(c.numbers[0])); }},
     {"down", "ixx", "down ID X Y",
-     [](HeadlessHost& h, const ScriptCommand& c) { h.down(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+     [](DriverHost& h, const ScriptCommand& c) { h.down(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
     {"move", "ixx", "move ID X Y",
-     [](HeadlessHost& h, const ScriptCommand& c) { h.move(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+     [](DriverHost& h, const ScriptCommand& c) { h.move(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
     {"up", "ixx", "up ID X Y",
-     [](HeadlessHost& h, const ScriptCommand& c) { h.up(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+     [](DriverHost& h, const ScriptCommand& c) { h.up(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
     {"cancel", "ixx", "cancel ID X Y",
-     [](HeadlessHost& h, const ScriptCommand& c) { h.cancel(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
-    {"tap", "xx", "tap X Y", [](HeadlessHost& h, const ScriptCommand& c) { h.tap(num(c, 0), num(c, 1)); }},
+     [](DriverHost& h, const ScriptCommand& c) { h.cancel(int(c.numbers[0]), num(c, 1), num(c, 2)); }},
+    {"tap", "xx", "tap X Y", [](DriverHost& h, const ScriptCommand& c) { h.tap(num(c, 0), num(c, 1)); }},
     {"drag", "xxxxd", "drag X1 Y1 X2 Y2 S",
-     [](HeadlessHost& h, const ScriptCommand& c) {
+     [](DriverHost& h, const ScriptCommand& c) {
          h.drag(num(c, 0), num(c, 1), num(c, 2), num(c, 3), c.numbers[4]);
      }},
-    {"back", "", "back", [](HeadlessHost& h, const ScriptCommand&) { h.back(); }},
-    {"background", "", "background", [](HeadlessHost& h, const ScriptCommand&) { h.background(); }},
-    {"foreground", "", "foreground", [](HeadlessHost& h, const ScriptCommand&) { h.foreground(); }},
-    {"surface", "", "surface", [](HeadlessHost& h, const ScriptCommand&) { h.surfaceLost(); }},
-    {"host", "h", "host NAME", [](HeadlessHost& h, const ScriptCommand& c) { h.hostCallback(c.word); }},
+    {"back", "", "back", [](DriverHost& h, const ScriptCommand&) { h.back(); }},
+    {"background", "", "background", [](DriverHost& h, const ScriptCommand&) { h.background(); }},
+    {"foreground", "", "foreground", [](DriverHost& h, const ScriptCommand&) { h.foreground(); }},
+    {"surface", "", "surface", nullptr},
+    {"host", "h", "host NAME", [](DriverHost& h, const ScriptCommand& c) { h.hostCallback(c.word); }},
     {"set", "", "set NAME VALUE  or  set NAME[I] VALUE", nullptr},
     {"screenshot", "f", "screenshot FILE", nullptr},
     {"dump", "f", "dump FILE", nullptr},
@@ -285,10 +285,14 @@ bool readScriptStream(std::istream& in, const std::string& name, std::string& te
     return true;
 }
 
+std::string scriptTooLargeMessage(const std::string& name) {
+    return name + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+}
+
 bool parseScript(const std::string& text, const std::string& name, Script& out, std::string& error) {
     out = Script{name, {}};
     if (text.size() > kMaxScriptBytes) {
-        error = name + ": the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        error = scriptTooLargeMessage(name);
         return false;
     }
     std::istringstream in(text);
@@ -322,15 +326,33 @@ bool parseScript(const std::string& text, const std::string& name, Script& out, 
     return true;
 }
 
-ScriptRunner::ScriptRunner(HeadlessHost& host, std::string outDir) : host_(host), outDir_(std::move(outDir)) {}
+std::string FolderOutput::where(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 
-std::string ScriptRunner::outputPath(const std::string& name, std::string& problem) const {
-    fs::path path = fs::path(outDir_) / name;
+bool FolderOutput::keep(const char* what, const std::string& name, const std::string& bytes, std::string& problem) {
+    const fs::path path = fs::path(dir_) / name;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec) problem = "cannot make the folder '" + path.parent_path().string() + "': " + ec.message();
-    return path.string();
+    if (ec) {
+        problem = "cannot make the folder '" + path.parent_path().string() + "': " + ec.message();
+        return false;
+    }
+    std::string why;
+    if (eng::writeFileAtomically(path.string(), bytes, &why)) return true;
+    problem = std::string("cannot write the ") + what + " '" + path.string() + "': " + why;
+    return false;
 }
+
+std::string dumpText(const nlohmann::json& dump) {
+    return dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+ScriptRunner::ScriptRunner(DriverHost& host, std::string outDir)
+    : host_(host), folder_(std::make_unique<FolderOutput>(std::move(outDir))), output_(*folder_) {
+    std::error_code ec;
+    fs::create_directories(folder_->dir(), ec);
+}
+
+ScriptRunner::ScriptRunner(DriverHost& host, ScriptOutput& output) : host_(host), output_(output) {}
 
 bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
     if (c.verb == "set") {
@@ -338,28 +360,17 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
         return true;
     }
     if (c.verb == "screenshot") {
-        const std::string path = outputPath(c.word, problem);
-        if (!problem.empty()) return false;
-        if (!host_.screenshot(path)) {
-            problem = "cannot write the screenshot '" + path + "'";
+        std::string png;
+        if (!host_.screenshotPng(png)) {
+            problem = "cannot draw the screenshot '" + output_.where(c.word) + "'";
             return false;
         }
-        screenshots_.push_back(path);
+        if (!output_.keep("screenshot", c.word, png, problem)) return false;
+        screenshots_.push_back(output_.where(c.word));
         return true;
     }
     if (c.verb == "dump") {
-        const std::string path = outputPath(c.word, problem);
-        if (!problem.empty()) return false;
-        // Text that is not UTF-8 (a settings key, a file name) is written
-        // with U+FFFD in place of its broken bytes rather than stopping the run.
-        const std::string text =
-            host_.dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        std::string why;
-        if (!eng::writeFileAtomically(path, text, &why)) {
-            problem = "cannot write the dump '" + path + "': " + why;
-            return false;
-        }
-        return true;
+        return output_.keep("dump", c.word, dumpText(host_.dump()), problem);
     }
     if (!c.points.empty()) return runNamed(c, problem);
     if (const CommandRow* row = findCommand(c.verb); row && row->run) {
@@ -392,17 +403,28 @@ bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
     return true;
 }
 
-bool ScriptRunner::run(const Script& script, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(outDir_, ec);
-    for (const ScriptCommand& c : script.commands) {
+ScriptRunner::State ScriptRunner::resume(const Script& script, std::string& error) {
+    while (next_ < script.commands.size()) {
+        const ScriptCommand& c = script.commands[next_++];
+        if (c.verb == "surface") {
+            if (!host_.surfaceLost()) return State::Waiting;
+            continue;
+        }
         std::string problem;
         if (!runOne(c, problem)) {
             error = script.name + ":" + std::to_string(c.line) + ": " + problem;
-            return false;
+            return State::Failed;
         }
     }
-    return true;
+    return State::Done;
+}
+
+bool ScriptRunner::run(const Script& script, std::string& error) {
+    next_ = 0;
+    State state;
+    // A host that finishes a lost surface later is run by resume() instead.
+    while ((state = resume(script, error)) == State::Waiting) {}
+    return state == State::Done;
 }
 
 }  // namespace host

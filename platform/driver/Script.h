@@ -1,5 +1,5 @@
-// The headless driver's script language: one command a line, '#' starts a
-// comment. Every line is checked before anything runs, so a typo near the end
+// The driver's script language, the same on every host (the headless driver
+// and the browser's test mode): one command a line, '#' starts a comment. Every line is checked before anything runs, so a typo near the end
 // of a long script is reported at once, with its line number.
 //
 //   wait S | frames N | down/move/up/cancel ID X Y | tap X Y
@@ -7,8 +7,8 @@
 //   host NAME | set NAME VALUE | set NAME[I] VALUE | screenshot FILE | dump FILE
 //   tap-on AT | drag-on AT AT S | down-on/move-on/up-on ID AT
 //
-// Points are engine points; FILE is a name inside the output folder (it may
-// hold sub-folders, but no absolute path and no ".."). AT names a point by what
+// Points are engine points; FILE is a name inside the output (a folder on the
+// desktop: it may hold sub-folders, but no absolute path and no ".."). AT names a point by what
 // the screen shows: PICTURE (the centre of the topmost visible node showing
 // that picture, or that skeleton file, on screen now) or PICTURE@FX,FY (the
 // point at those fractions of its box, from its bottom-left corner). Scripts
@@ -17,10 +17,11 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "HeadlessHost.h"
+#include "DriverHost.h"
 
 namespace host {
 
@@ -57,27 +58,72 @@ bool readScriptFile(const std::string& file, std::string& text, std::string& err
 // which cannot be opened again by name), NAME standing for it in messages.
 bool readScriptStream(std::istream& in, const std::string& name, std::string& text, std::string& error);
 
+// What parseScript says of a text larger than kMaxScriptBytes.
+std::string scriptTooLargeMessage(const std::string& name);
+
 // Parses the text; on the first bad line returns false and sets error to
 // "NAME:LINE: what is wrong" (a bad token is quoted to at most 80 bytes).
 bool parseScript(const std::string& text, const std::string& name, Script& out, std::string& error);
 
-// Runs a parsed script on a booted host, writing screenshots and dumps into
-// outDir (created when missing). Returns false with "NAME:LINE: ..." when a
-// file cannot be written or a named point is not on screen.
+// Where a script's screenshots (PNG bytes) and dumps (JSON text) go, under
+// the FILE names the script gives.
+class ScriptOutput {
+public:
+    virtual ~ScriptOutput() = default;
+    // How NAME is shown in messages and listed (a path, or the name itself).
+    virtual std::string where(const std::string& name) const = 0;
+    // Keeps BYTES as NAME, a WHAT ("screenshot", "dump"); false with what
+    // went wrong in problem.
+    virtual bool keep(const char* what, const std::string& name, const std::string& bytes, std::string& problem) = 0;
+};
+
+// Files in a folder (created when missing).
+class FolderOutput : public ScriptOutput {
+public:
+    explicit FolderOutput(std::string dir) : dir_(std::move(dir)) {}
+    std::string where(const std::string& name) const override;
+    bool keep(const char* what, const std::string& name, const std::string& bytes, std::string& problem) override;
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+// The text of a dump as the driver keeps it: indented by two, text that is
+// not UTF-8 (a settings key, a file name) with U+FFFD in place of its broken
+// bytes rather than stopping the run.
+std::string dumpText(const nlohmann::json& dump);
+
+// Runs a parsed script on a booted host, keeping screenshots and dumps in an
+// output (a folder: outDir, created when missing). Returns false with
+// "NAME:LINE: ..." when a file cannot be written or a named point is not on
+// screen.
 class ScriptRunner {
 public:
-    ScriptRunner(HeadlessHost& host, std::string outDir);
+    ScriptRunner(DriverHost& host, std::string outDir);
+    ScriptRunner(DriverHost& host, ScriptOutput& output);
     bool run(const Script& script, std::string& error);
-    // Paths of the screenshots written so far, in order.
+
+    // The same a part at a time, for a host that finishes a lost surface
+    // later: runs from where it stopped until the end (Done), a failure
+    // (Failed, error set) or a surface the host is still making (Waiting:
+    // call resume again once it is back).
+    enum class State { Done, Failed, Waiting };
+    State resume(const Script& script, std::string& error);
+    // How many commands have run (or, while Waiting, the surface's included).
+    size_t position() const { return next_; }
+
+    // Where the screenshots went so far, in order (paths in a folder).
     const std::vector<std::string>& screenshots() const { return screenshots_; }
 
 private:
-    HeadlessHost& host_;
-    std::string outDir_;
+    DriverHost& host_;
+    std::unique_ptr<FolderOutput> folder_;
+    ScriptOutput& output_;
     std::vector<std::string> screenshots_;
+    size_t next_ = 0;  // the command resume() runs next
     bool runOne(const ScriptCommand& c, std::string& problem);
     bool runNamed(const ScriptCommand& c, std::string& problem);
-    std::string outputPath(const std::string& name, std::string& problem) const;
 };
 
 }  // namespace host
