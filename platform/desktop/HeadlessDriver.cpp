@@ -28,6 +28,7 @@ bool readScript(const std::string& file, std::string& text, std::string& name, s
 
 int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err,
                 const std::function<eng::Application*()>& makeApp) {
+    if (!checkAssetDir(options, err)) return 2;
     BootOptions boot(options);
     boot.makeApp = makeApp;
     if (options.monkey > 0) {
@@ -52,8 +53,6 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         err << error << "\n";
         return 2;
     }
-
-    checkAssetDir(options, err);
 
     HeadlessHost host;
     host.boot(boot);

@@ -73,13 +73,15 @@ const GlobalVar* findGlobal(const std::string& name) {
 }
 
 // A bad token in a message: at most kQuotedBytes of it (cut on a character
-// boundary), so that a one-megabyte token does not fill the terminal.
+// boundary), so that a one-megabyte token does not fill the terminal, with
+// its control bytes written as \xNN.
 constexpr size_t kQuotedBytes = 80;
+std::string quoteWhole(const std::string& text) { return "'" + eng::printable(text) + "'"; }
 std::string quote(const std::string& token) {
-    if (token.size() <= kQuotedBytes) return "'" + token + "'";
+    if (token.size() <= kQuotedBytes) return quoteWhole(token);
     size_t cut = kQuotedBytes;
     while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
-    return "'" + token.substr(0, cut) + "...' (" + std::to_string(token.size()) + " bytes)";
+    return "'" + eng::printable(token.substr(0, cut)) + "...' (" + std::to_string(token.size()) + " bytes)";
 }
 
 bool parseNumber(const std::string& token, double& out) {
@@ -190,8 +192,8 @@ std::string parseSet(const std::vector<std::string>& tokens, ScriptCommand& c) {
     c.word = name;
 
     const bool isArray = g->kind == GlobalVar::Kind::IntArray;
-    if (isArray && c.index < 0) return "'" + name + "' is an array: set " + name + "[I] VALUE";
-    if (!isArray && c.index >= 0) return "'" + name + "' is not an array";
+    if (isArray && c.index < 0) return quote(name) + " is an array: set " + name + "[I] VALUE";
+    if (!isArray && c.index >= 0) return quote(name) + " is not an array";
     if (isArray && c.index >= g->length)
         return "index " + std::to_string(c.index) + " is outside '" + name + "' (" + std::to_string(g->length) +
                " entries)";
@@ -253,12 +255,12 @@ bool readScriptFile(const std::string& file, std::string& text, std::string& err
     text.clear();
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
-        error = "the script '" + file + "' is a folder, not a file";
+        error = "the script " + quoteWhole(file) + " is a folder, not a file";
         return false;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read the script '" + file + "'";
+        error = "cannot read the script " + quoteWhole(file);
         return false;
     }
     return readScriptStream(in, file, text, error);
@@ -271,14 +273,14 @@ bool readScriptStream(std::istream& in, const std::string& name, std::string& te
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         if (text.size() + size_t(in.gcount()) > kMaxScriptBytes) {
-            error = "the script '" + name + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+            error = "the script " + quoteWhole(name) + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
             text.clear();
             return false;
         }
         text.append(buffer, size_t(in.gcount()));
     }
     if (in.bad()) {
-        error = "cannot read the script '" + name + "'";
+        error = "cannot read the script " + quoteWhole(name);
         text.clear();
         return false;
     }
@@ -328,7 +330,7 @@ std::string ScriptRunner::outputPath(const std::string& name, std::string& probl
     fs::path path = fs::path(outDir_) / name;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec) problem = "cannot make the folder '" + path.parent_path().string() + "': " + ec.message();
+    if (ec) problem = "cannot make the folder " + quoteWhole(path.parent_path().string()) + ": " + ec.message();
     return path.string();
 }
 
@@ -341,7 +343,7 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
         const std::string path = outputPath(c.word, problem);
         if (!problem.empty()) return false;
         if (!host_.screenshot(path)) {
-            problem = "cannot write the screenshot '" + path + "'";
+            problem = "cannot write the screenshot " + quoteWhole(path);
             return false;
         }
         screenshots_.push_back(path);
@@ -356,7 +358,7 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
             host_.dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         std::string why;
         if (!eng::writeFileAtomically(path, text, &why)) {
-            problem = "cannot write the dump '" + path + "': " + why;
+            problem = "cannot write the dump " + quoteWhole(path) + ": " + eng::printable(why);
             return false;
         }
         return true;
@@ -378,7 +380,7 @@ bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
         const std::optional<eng::Vec2> found = host_.pointOn(p.picture, p.fx, p.fy);
         if (!found) {
             const std::string scene = host_.sceneClass();
-            problem = "no visible '" + p.picture + "' on screen" + (scene.empty() ? "" : " in " + scene);
+            problem = "no visible " + quote(p.picture) + " on screen" + (scene.empty() ? "" : " in " + scene);
             return false;
         }
         at.push_back(*found);
