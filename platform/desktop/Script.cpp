@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "GameGlobals.h"
+#include "engine/render/Image.h"
 
 namespace host {
 
@@ -376,8 +378,17 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
 // ends where its end was when the finger went down.
 bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
     std::vector<eng::Vec2> at;
+    bool unseen = false;
     for (const NamedPoint& p : c.points) {
-        const std::optional<eng::Vec2> found = host_.pointOn(p.picture, p.fx, p.fy);
+        std::optional<eng::Vec2> found = host_.pointOn(p.picture, p.fx, p.fy);
+        if (!found && tolerateMissingArt_ && running_ && artLacksPictures(*running_)) {
+            found = host_.pointOn(p.picture, p.fx, p.fy, true);  // where it would be
+            if (!found) {
+                ++skippedUnseen_;
+                return true;
+            }
+            unseen = true;
+        }
         if (!found) {
             const std::string scene = host_.sceneClass();
             problem = "no visible " + quote(p.picture) + " on screen" + (scene.empty() ? "" : " in " + scene);
@@ -385,6 +396,7 @@ bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
         }
         at.push_back(*found);
     }
+    if (unseen) ++touchedUnseen_;
     const int id = c.numbers.empty() ? 0 : int(c.numbers[0]);
     if (c.verb == "tap-on") host_.tap(at[0].x, at[0].y);
     else if (c.verb == "drag-on") host_.drag(at[0].x, at[0].y, at[1].x, at[1].y, c.numbers[0]);
@@ -394,16 +406,42 @@ bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
     return true;
 }
 
+// Whether a picture (or skeleton file) the script names is missing from the
+// art or cannot be read, checked once for the whole script.
+bool ScriptRunner::artLacksPictures(const Script& script) {
+    if (artChecked_) return !missingPictures_.empty();
+    artChecked_ = true;
+    const eng::FileUtils& files = eng::FileUtils::instance();
+    for (const ScriptCommand& c : script.commands)
+        for (const NamedPoint& p : c.points) {
+            if (std::find(missingPictures_.begin(), missingPictures_.end(), p.picture) != missingPictures_.end())
+                continue;
+            bool readable = files.isFileExist(p.picture);
+            if (readable && fs::path(p.picture).extension() == ".png") {
+                const std::optional<std::string> bytes = files.getFileData(p.picture, eng::kMaxPictureFileBytes);
+                eng::Image image;
+                readable = bytes && eng::decodePng(*bytes, image);
+            }
+            if (!readable) missingPictures_.push_back(p.picture);
+        }
+    return !missingPictures_.empty();
+}
+
 bool ScriptRunner::run(const Script& script, std::string& error) {
     std::error_code ec;
     fs::create_directories(outDir_, ec);
+    running_ = &script;
+    commandsRun_ = 0;
     for (const ScriptCommand& c : script.commands) {
         std::string problem;
         if (!runOne(c, problem)) {
             error = script.name + ":" + std::to_string(c.line) + ": " + problem;
+            running_ = nullptr;
             return false;
         }
+        ++commandsRun_;
     }
+    running_ = nullptr;
     return true;
 }
 
