@@ -25,6 +25,7 @@ size_t __sanitizer_get_allocated_size(const volatile void* p);
 #include "HeadlessDriver.h"
 #include "Script.h"
 #include "engine/engine.h"
+#include "engine/picture_fixture.h"
 #include "engine/png_bytes.h"
 
 namespace {
@@ -43,12 +44,7 @@ struct TempDir {
     }
 };
 
-int logLinesWith(const std::string& text) {
-    int n = 0;
-    for (const auto& e : eng::events::all())
-        if (e.value("kind", "") == "log" && e.value("text", "").find(text) != std::string::npos) ++n;
-    return n;
-}
+using picturetest::logLinesWith;
 
 // The settings store read from a writable folder prepared by the case.
 std::map<std::string, std::string> settingsIn(const fs::path& dir) {
