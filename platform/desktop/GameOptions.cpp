@@ -20,7 +20,9 @@ bool checkAssetDir(const GameOptions& options, std::ostream& err) {
     if (std::filesystem::is_directory(assets, ec)) return true;
     if (!options.assets.empty()) {
         // Named on the command line: a typo, said once, before anything runs.
-        err << "whiskerbloom: the asset folder '" << eng::printable(assets) << "' does not exist\n";
+        const bool there = std::filesystem::exists(assets, ec);
+        err << "whiskerbloom: the asset folder '" << eng::printable(assets)
+            << (there ? "' is not a folder\n" : "' does not exist\n");
         return false;
     }
     err << "warning: the generated art '" << eng::printable(assets)
