@@ -61,18 +61,18 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
         return 1;
     }
+    std::error_code ec;
+    const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
     ScriptRunner runner(host, options.out);
     runner.tolerateMissingArt(autoplay);
     // A share saves into the writable folder; a temporary one goes at the end.
-    hostless::keepSharedPictureIn(options.writable.empty() ? options.out : "");
+    hostless::keepSharedPictureIn(options.writable.empty() ? where.string() : "");
     const bool ran = runner.run(script, error);
     hostless::keepSharedPictureIn("");
     if (!ran) {
         err << error << "\n";
         return 1;
     }
-    std::error_code ec;
-    const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
     if (!runner.missingPictures().empty()) {
         std::string names;
         for (const std::string& picture : runner.missingPictures())
