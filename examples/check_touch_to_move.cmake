@@ -1,12 +1,20 @@
-# Runs the example on its script, with a dump at the end, and checks the dump:
-# the layer's one sprite stands at the tapped point (700, 300) at full size.
+# Runs the example on its script, with a dump at the end, and checks the dump
+# (the layer's one sprite stands at the tapped point (700, 300) at full size),
+# the line it prints and the screenshot it leaves.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(READ "${SCRIPT}" script)
 file(WRITE "${WORK_DIR}/script.txt" "${script}dump moved.json\n")
 execute_process(COMMAND "${EXAMPLE}" --script "${WORK_DIR}/script.txt" --out "${WORK_DIR}"
-                RESULT_VARIABLE status ERROR_VARIABLE err)
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the example failed with status ${status}: ${err}")
+endif()
+if(NOT said MATCHES "^[^\n]*script.txt: 5 commands run, 1 screenshot in [^\n]*/\n$")
+  message(FATAL_ERROR "the example said '${said}', not what it did")
+endif()
+file(READ "${WORK_DIR}/touch_to_move.png" shot HEX LIMIT 8)
+if(NOT shot STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "the example left no screenshot in its output folder")
 endif()
 file(READ "${WORK_DIR}/moved.json" dump)
 string(JSON sprite GET "${dump}" tree children 0 children 0)

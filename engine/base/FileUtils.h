@@ -52,6 +52,12 @@ private:
 // False on any failure, with the reason in *why; the old file is then whole.
 // Every file the game and its tools write goes through here.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+// Reads the whole file at path into bytes when it is a regular file of at
+// most maxBytes (a link is followed to what it names). A FIFO, a device such
+// as /dev/zero, a socket or a folder is never read (not even opened in a way
+// that waits), nor is a larger file; why says what was wrong.
+enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
+ReadStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::string& bytes, std::string* why = nullptr);
 // How many writes have completed since the process started: a host that must
 // copy the written files elsewhere (the browser's IndexedDB) checks this
 // rather than looking at the folder every frame.

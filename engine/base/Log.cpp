@@ -35,12 +35,37 @@ std::string formatV(const char* fmt, va_list args) {
     return text;
 }
 
-void logText(const std::string& text) {
+void logText(const std::string& raw) {
+    const std::string text = printable(raw);
     if (record().verbose) std::fprintf(stderr, "%s\n", text.c_str());
     events::record("log", {{"text", text}});
 }
 
 }  // namespace
+
+std::string printable(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&](unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f) {
+            escape(byte);
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            escape(byte);  // a C1 control in UTF-8: both of its bytes
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += char(byte);
+        }
+    }
+    return out;
+}
 
 void log(const char* fmt, ...) {
     va_list args;
@@ -56,7 +81,7 @@ void logOnce(const std::string& key, const char* fmt, ...) {
     va_start(args, fmt);
     std::string text = formatV(fmt, args);
     va_end(args);
-    if (record().problemsToStderr && !record().verbose) std::fprintf(stderr, "%s\n", text.c_str());
+    if (record().problemsToStderr && !record().verbose) std::fprintf(stderr, "%s\n", printable(text).c_str());
     logText(text);
 }
 

@@ -17,8 +17,18 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace eng {
+
+// Outside text (a file name, a script token, a settings key, an argument) as
+// a message may show it: every control byte, C0 (NUL, ESC, newline...), DEL
+// and the C1 controls written in UTF-8 (U+0080..U+009F), becomes \xNN, so no
+// message can move the cursor, recolour the terminal or hide what follows a
+// NUL. Everything else, letters of any script included, is kept as it is.
+// Every line log() and logOnce() keep or print goes through it, and every
+// message the tools print about outside text uses it too.
+std::string printable(std::string_view text);
 
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logOnce(const std::string& key, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

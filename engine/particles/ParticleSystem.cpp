@@ -210,7 +210,9 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     const std::string stamp = path.empty() ? "" : FileUtils::fileStamp(path);
     if (auto broken = brokenFiles().find(path); !path.empty() && broken != brokenFiles().end() && broken->second == stamp)
         return true;  // logged when it broke
-    auto bytes = path.empty() ? std::nullopt : FileUtils::instance().getFileData(path);
+    // The name goes to the reader as it was given: the reader searches the
+    // folders itself, and a relative folder put in front twice finds nothing.
+    auto bytes = path.empty() ? std::nullopt : FileUtils::instance().getFileData(plistFile);
     if (!bytes) {
         logOnce(plistFile, "missing asset: %s", plistFile.c_str());
         return true;

@@ -4,6 +4,10 @@
 // in place through writeFileAtomically: a crash or a full disk during the
 // write leaves the old file whole, and a link at UserDefault.xml.tmp is not
 // followed. A failed write is logged once; the values stay in memory.
+// Only a regular file is read, and at most kMaxSettingsBytes of it: a FIFO
+// or a link to a device reads as empty (logged once) and the next save puts
+// a regular file in its place. An entry without a key is skipped, not the
+// whole file.
 #include "platform/UserDefault.h"
 
 #include <cctype>
@@ -22,6 +26,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kFileName = "UserDefault.xml";
+// The game's settings are a few short keys: a larger file is none of ours.
+constexpr uint64_t kMaxSettingsBytes = uint64_t(4) << 20;
 
 // The shortest text that reads back as the same float. Written with printf
 // and strtof rather than the float to_chars/from_chars, which not every
@@ -56,7 +62,8 @@ UserDefault& UserDefault::instance() {
 
 std::string UserDefault::filePath() const { return FileUtils::instance().getWritablePath() + kFileName; }
 
-bool UserDefault::parse(const std::string& bytes, std::map<std::string, std::string>& out) {
+bool UserDefault::parse(const std::string& bytes, std::map<std::string, std::string>& out, int* skipped) {
+    if (skipped) *skipped = 0;
     pugi::xml_document doc;
     if (!doc.load_buffer(bytes.data(), bytes.size())) return false;
     pugi::xml_node root = doc.child("userDefaults");
@@ -64,7 +71,10 @@ bool UserDefault::parse(const std::string& bytes, std::map<std::string, std::str
     std::map<std::string, std::string> values;
     for (pugi::xml_node v : root.children("value")) {
         pugi::xml_attribute key = v.attribute("key");
-        if (!key) return false;
+        if (!key) {  // one broken entry costs only itself
+            if (skipped) ++*skipped;
+            continue;
+        }
         values[key.value()] = v.text().get();
     }
     out = std::move(values);
@@ -75,17 +85,23 @@ void UserDefault::load() {
     if (loaded_) return;
     loaded_ = true;
     values_.clear();
-    std::string path = filePath();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;  // no store yet
-    std::string bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-    if (!parse(bytes, values_)) {
+    const std::string path = filePath();
+    std::string bytes, why;
+    switch (readRegularFile(path, kMaxSettingsBytes, bytes, &why)) {
+        case ReadStatus::Ok: break;
+        case ReadStatus::Missing: return;  // no store yet
+        default:
+            logOnce("broken asset: " + path, "broken asset: %s (%s: read as empty; the next save replaces it)",
+                    path.c_str(), why.c_str());
+            return;
+    }
+    int skipped = 0;
+    if (!parse(bytes, values_, &skipped)) {
         logOnce("broken asset: " + path, "broken asset: %s (read as empty)", path.c_str());
         values_.clear();
+    } else if (skipped > 0) {
+        logOnce("broken asset: " + path, "broken asset: %s (%d %s without a key skipped, the rest read)",
+                path.c_str(), skipped, skipped == 1 ? "entry" : "entries");
     }
 }
 
@@ -159,7 +175,8 @@ bool UserDefault::flush() {
     const std::string path = filePath();
     std::string why;
     if (!writeFileAtomically(path, out.str(), &why)) {
-        logOnce("cannot write: " + path, "settings: cannot save %s (%s); the old settings stay", path.c_str(), why.c_str());
+        logOnce("cannot write: " + path, "settings: cannot save %s (%s); the old settings stay", path.c_str(),
+                why.c_str());
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 // A small key-value store saved in the writable directory
 // (UserDefault.xml, read on first use). Setters change the store in memory;
 // flush() saves it by writing a new file and renaming it over the old one,
-// so a crash never leaves half a file. A broken file reads as empty.
+// so a crash never leaves half a file. A broken file reads as empty; a
+// broken entry in a sound file is skipped, the others are read.
 #pragma once
 
 #include <map>
@@ -29,8 +30,9 @@ public:
     // Forget unsaved values; the file is read again on the next use (from the
     // writable directory of that moment).
     void reload();
-    // Parses the store's file format; false on a broken file.
-    static bool parse(const std::string& bytes, std::map<std::string, std::string>& out);
+    // Parses the store's file format; false on a broken file. Entries
+    // without a key are skipped and counted in *skipped.
+    static bool parse(const std::string& bytes, std::map<std::string, std::string>& out, int* skipped = nullptr);
 
 private:
     std::map<std::string, std::string> values_;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/base/Log.h"
+
 namespace host {
 
 namespace {
@@ -73,7 +75,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                            name == "--monkey" || name == "--renderer" || name == "--check-assets";
         if (known && name != "--out" && name != "--check-assets" && notWithCheck.empty()) notWithCheck = name;
         if (!known) {
-            error = "unknown option '" + args[i] + "'";
+            error = "unknown option '" + eng::printable(args[i]) + "'";
             return false;
         }
         if (!hasValue) {
@@ -85,26 +87,26 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         }
         if (name == "--surface") {
             if (!parseSurface(value, out.surfaceWidth, out.surfaceHeight)) {
-                error = "--surface wants WxH in pixels (like 1024x768), not '" + value + "'";
+                error = "--surface wants WxH in pixels (like 1024x768), not '" + eng::printable(value) + "'";
                 return false;
             }
         } else if (name == "--seed") {
             unsigned long seed = 0;
             if (!parseUnsigned(value, 0xffffffffUL, seed)) {
-                error = "--seed wants a whole number from 0 to 4294967295, not '" + value + "'";
+                error = "--seed wants a whole number from 0 to 4294967295, not '" + eng::printable(value) + "'";
                 return false;
             }
             out.seed = unsigned(seed);
         } else if (name == "--monkey") {
             unsigned long events = 0;
             if (!parseUnsigned(value, 1000000000000UL, events) || events == 0) {
-                error = "--monkey wants a number of events from 1, not '" + value + "'";
+                error = "--monkey wants a number of events from 1, not '" + eng::printable(value) + "'";
                 return false;
             }
             out.monkey = long(events);
         } else if (name == "--renderer") {
             if (!parseRendererKind(value, out.renderer)) {
-                error = "--renderer wants software or gl, not '" + value + "'";
+                error = "--renderer wants software or gl, not '" + eng::printable(value) + "'";
                 return false;
             }
             out.rendererGiven = true;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
 
 namespace host {
@@ -140,7 +141,7 @@ bool writeContactSheet(const std::vector<std::string>& screenshots, const std::s
         cells.push_back(std::move(cell));
     }
     if (!eng::savePng(composeContactSheet(cells), path)) {
-        error = "cannot write the contact sheet '" + path + "'";
+        error = "cannot write the contact sheet '" + eng::printable(path) + "'";
         return false;
     }
     return true;

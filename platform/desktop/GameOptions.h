@@ -25,8 +25,10 @@ std::string defaultAssetDir();
 // The asset folder the options name ("" gives the build's placeholder art).
 std::string assetDirOf(const GameOptions& options);
 
-// Warns on ERR when the asset folder is missing (the game still runs:
-// pictures and sounds are then missing); true when it exists.
+// False, with one line on ERR naming the folder, when --assets names a
+// folder that does not exist: the run stops with status 2 before it starts.
+// When the build's generated art is missing it warns and answers true (the
+// game runs on without pictures and sounds).
 bool checkAssetDir(const GameOptions& options, std::ostream& err);
 
 }  // namespace host

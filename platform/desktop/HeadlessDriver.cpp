@@ -10,6 +10,7 @@
 #include "HeadlessHost.h"
 #include "Monkey.h"
 #include "Script.h"
+#include "SharedPicture.h"
 
 namespace host {
 
@@ -28,6 +29,7 @@ bool readScript(const std::string& file, std::string& text, std::string& name, s
 
 int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err,
                 const std::function<eng::Application*()>& makeApp) {
+    if (!checkAssetDir(options, err)) return 2;
     BootOptions boot(options);
     boot.makeApp = makeApp;
     if (options.monkey > 0) {
@@ -53,30 +55,45 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         return 2;
     }
 
-    checkAssetDir(options, err);
-
     HeadlessHost host;
     host.boot(boot);
     if (!host.surfaceError().empty()) {
         err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
         return 1;
     }
+    std::error_code ec;
+    const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
     ScriptRunner runner(host, options.out);
-    if (!runner.run(script, error)) {
+    runner.tolerateMissingArt(autoplay);
+    // A share saves into the writable folder; a temporary one goes at the end.
+    hostless::keepSharedPictureIn(options.writable.empty() ? where.string() : "");
+    const bool ran = runner.run(script, error);
+    hostless::keepSharedPictureIn("");
+    if (!ran) {
         err << error << "\n";
         return 1;
     }
-    if (autoplay) {
-        const std::string sheet = (std::filesystem::path(options.out) / kContactSheetName).string();
-        if (!writeContactSheet(runner.screenshots(), sheet, error)) {
-            err << error << "\n";
-            return 1;
-        }
-        std::error_code ec;
-        const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
-        out << "autoplay: " << runner.screenshots().size() << " screenshots in " << where.string()
-            << "/, contact sheet " << (where / kContactSheetName).string() << "\n";
+    if (!runner.missingPictures().empty()) {
+        std::string names;
+        for (const std::string& picture : runner.missingPictures())
+            names += (names.empty() ? "" : ", ") + eng::printable(picture);
+        err << "autoplay: the art lacks " << runner.missingPictures().size() << " of the pictures it touches ("
+            << names << "); " << runner.touchedUnseen() << " touches went where their picture would be and "
+            << runner.skippedUnseen() << " were skipped (no node shows their picture)\n";
     }
+    if (!autoplay) {
+        out << name << ": " << runner.commandsRun() << " commands run, " << runner.screenshots().size()
+            << (runner.screenshots().size() == 1 ? " screenshot" : " screenshots") << " in "
+            << eng::printable(where.string()) << "/\n";
+        return 0;
+    }
+    const std::string sheet = (std::filesystem::path(options.out) / kContactSheetName).string();
+    if (!writeContactSheet(runner.screenshots(), sheet, error)) {
+        err << error << "\n";
+        return 1;
+    }
+    out << "autoplay: " << runner.screenshots().size() << " screenshots in " << eng::printable(where.string())
+        << "/, contact sheet " << eng::printable((where / kContactSheetName).string()) << "\n";
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // whiskerbloom --headless: boots the game on a surface with no window, runs a
 // script (or the built-in autoplay, which also writes a contact sheet) and
 // returns the exit status: 0 done, 1 a file could not be written, 2 a bad
-// option, an unreadable script or a bad script line.
+// option, an asset folder that does not exist, an unreadable script or a bad
+// script line.
 #pragma once
 
 #include <functional>

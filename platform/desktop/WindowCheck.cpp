@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/base/Log.h"
+
 namespace host {
 
 namespace {
@@ -20,13 +22,13 @@ bool readWindowCheck(const char* (*getenv)(const char*), WindowCheck& check, std
     const char* frames = getenv("WHISKERBLOOM_WINDOW_FRAMES");
     if (!frames || !*frames) return true;
     if (!scanAll(frames, "%ld%n", &check.frames) || check.frames <= 0) {
-        error = "WHISKERBLOOM_WINDOW_FRAMES wants a number of frames above 0, not '" + std::string(frames) + "'";
+        error = "WHISKERBLOOM_WINDOW_FRAMES wants a number of frames above 0, not '" + eng::printable(frames) + "'";
         return false;
     }
     if (const char* click = getenv("WHISKERBLOOM_WINDOW_CLICK"); click && *click) {
         WindowCheck::Click c{};
         if (!scanAll(click, "%d,%d@%ld%n", &c.x, &c.y, &c.frame) || c.frame < 1) {
-            error = "WHISKERBLOOM_WINDOW_CLICK wants X,Y@FRAME, not '" + std::string(click) + "'";
+            error = "WHISKERBLOOM_WINDOW_CLICK wants X,Y@FRAME, not '" + eng::printable(click) + "'";
             return false;
         }
         check.click = c;
@@ -35,7 +37,7 @@ bool readWindowCheck(const char* (*getenv)(const char*), WindowCheck& check, std
         WindowCheck::Resize r{};
         if (!scanAll(size, "%dx%d@%ld%n", &r.width, &r.height, &r.frame) || r.width <= 0 || r.height <= 0 ||
             r.frame < 1) {
-            error = "WHISKERBLOOM_WINDOW_SIZE wants WxH@FRAME, not '" + std::string(size) + "'";
+            error = "WHISKERBLOOM_WINDOW_SIZE wants WxH@FRAME, not '" + eng::printable(size) + "'";
             return false;
         }
         check.resize = r;

@@ -41,7 +41,10 @@ bool showsWindows(const char* driver) {
 std::string displayDescription() {
     auto show = [](const char* name) {
         const char* value = std::getenv(name);
-        return std::string(name) + (value && *value ? "=" + std::string(value) : " unset");
+        std::string shown = name;
+        if (value && *value) shown.append("=").append(eng::printable(value));
+        else shown.append(" unset");
+        return shown;
     };
     return show("DISPLAY") + ", " + show("WAYLAND_DISPLAY");
 }
@@ -225,6 +228,7 @@ std::string defaultWindowWritableDir() {
 }
 
 int runWindow(const CommandLine& options, std::ostream& err) {
+    if (!checkAssetDir(options, err)) return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err << "no window: SDL's video did not start (" << SDL_GetError() << "; " << displayDescription()
             << "); run whiskerbloom --headless instead\n";
@@ -253,7 +257,6 @@ int runWindow(const CommandLine& options, std::ostream& err) {
     GameOptions game = options;
     if (game.writable.empty()) game.writable = defaultWindowWritableDir();
     if (game.writable.empty()) game.writable = makeTempDir("whiskerbloom");
-    checkAssetDir(game, err);
     bootGame(game, &drawing.surface->renderer(), eng::makeMixerAudioBackend());
 
     WindowInput input(options.surfaceWidth, options.surfaceHeight);

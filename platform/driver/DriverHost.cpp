@@ -30,17 +30,17 @@ std::string shownFile(const eng::Node* node) {
     return pictureOf(node);
 }
 
-// Visits the visible nodes in drawing order (z, then arrival), so that the
-// last one visited is drawn on top.
-void visitVisible(const eng::Node* node, const std::function<void(const eng::Node*)>& visit) {
-    if (!node || !node->isVisible()) return;
+// Visits the visible nodes (or, hiddenToo, all of them) in drawing order (z,
+// then arrival), so that the last one visited is drawn on top.
+void visitVisible(const eng::Node* node, const std::function<void(const eng::Node*)>& visit, bool hiddenToo = false) {
+    if (!node || (!hiddenToo && !node->isVisible())) return;
     visit(node);
     std::vector<const eng::Node*> kids(node->getChildren().begin(), node->getChildren().end());
     std::stable_sort(kids.begin(), kids.end(), [](const eng::Node* a, const eng::Node* b) {
         return a->getZOrder() != b->getZOrder() ? a->getZOrder() < b->getZOrder()
                                                 : a->arrivalOrder() < b->arrivalOrder();
     });
-    for (const eng::Node* child : kids) visitVisible(child, visit);
+    for (const eng::Node* child : kids) visitVisible(child, visit, hiddenToo);
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ bool DriverHost::hostCallback(const std::string& name) { return runHostCallback(
 
 nlohmann::json DriverHost::dump() const { return stateDump(); }
 
-std::optional<eng::Vec2> DriverHost::pointOn(const std::string& picture, float fx, float fy) const {
+std::optional<eng::Vec2> DriverHost::pointOn(const std::string& picture, float fx, float fy, bool hiddenToo) const {
     // The whole surface in engine points: the borders around the design area
     // show what is drawn there too.
     const eng::GLView* view = eng::GLView::sharedOpenGLView();
@@ -117,7 +117,7 @@ std::optional<eng::Vec2> DriverHost::pointOn(const std::string& picture, float f
                                   : eng::Vec2{box.origin.x + box.size.width * fx, box.origin.y + box.size.height * fy};
         if (p.x < left || p.x > right || p.y < bottom || p.y > top) return;
         found = p;
-    });
+    }, hiddenToo);
     return found;
 }
 

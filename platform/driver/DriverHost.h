@@ -59,8 +59,10 @@ public:
     // that shows PICTURE (a sprite's or menu item's picture, or a skeleton's
     // file), among those whose point lies on the surface; none when no
     // such node is on screen. A node whose picture did not load (size 0)
-    // gives the point where it stands.
-    std::optional<eng::Vec2> pointOn(const std::string& picture, float fx = 0.5f, float fy = 0.5f) const;
+    // gives the point where it stands. hiddenToo: hidden nodes count too
+    // (where the picture would be, were it shown).
+    std::optional<eng::Vec2> pointOn(const std::string& picture, float fx = 0.5f, float fy = 0.5f,
+                                     bool hiddenToo = false) const;
     eng::Scene* scene() const;
     // Class of the running scene's layer ("" when none).
     std::string sceneClass() const;

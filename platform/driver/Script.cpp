@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "GameGlobals.h"
+#include "engine/render/Image.h"
 
 namespace host {
 
@@ -73,13 +75,15 @@ const GlobalVar* findGlobal(const std::string& name) {
 }
 
 // A bad token in a message: at most kQuotedBytes of it (cut on a character
-// boundary), so that a one-megabyte token does not fill the terminal.
+// boundary), so that a one-megabyte token does not fill the terminal, with
+// its control bytes written as \xNN.
 constexpr size_t kQuotedBytes = 80;
+std::string quoteWhole(const std::string& text) { return "'" + eng::printable(text) + "'"; }
 std::string quote(const std::string& token) {
-    if (token.size() <= kQuotedBytes) return "'" + token + "'";
+    if (token.size() <= kQuotedBytes) return quoteWhole(token);
     size_t cut = kQuotedBytes;
     while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
-    return "'" + token.substr(0, cut) + "...' (" + std::to_string(token.size()) + " bytes)";
+    return "'" + eng::printable(token.substr(0, cut)) + "...' (" + std::to_string(token.size()) + " bytes)";
 }
 
 bool parseNumber(const std::string& token, double& out) {
@@ -190,8 +194,8 @@ std::string parseSet(const std::vector<std::string>& tokens, ScriptCommand& c) {
     c.word = name;
 
     const bool isArray = g->kind == GlobalVar::Kind::IntArray;
-    if (isArray && c.index < 0) return "'" + name + "' is an array: set " + name + "[I] VALUE";
-    if (!isArray && c.index >= 0) return "'" + name + "' is not an array";
+    if (isArray && c.index < 0) return quote(name) + " is an array: set " + name + "[I] VALUE";
+    if (!isArray && c.index >= 0) return quote(name) + " is not an array";
     if (isArray && c.index >= g->length)
         return "index " + std::to_string(c.index) + " is outside '" + name + "' (" + std::to_string(g->length) +
                " entries)";
@@ -253,12 +257,12 @@ bool readScriptFile(const std::string& file, std::string& text, std::string& err
     text.clear();
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
-        error = "the script '" + file + "' is a folder, not a file";
+        error = "the script " + quoteWhole(file) + " is a folder, not a file";
         return false;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read the script '" + file + "'";
+        error = "cannot read the script " + quoteWhole(file);
         return false;
     }
     return readScriptStream(in, file, text, error);
@@ -271,14 +275,14 @@ bool readScriptStream(std::istream& in, const std::string& name, std::string& te
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         if (text.size() + size_t(in.gcount()) > kMaxScriptBytes) {
-            error = "the script '" + name + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+            error = "the script " + quoteWhole(name) + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
             text.clear();
             return false;
         }
         text.append(buffer, size_t(in.gcount()));
     }
     if (in.bad()) {
-        error = "cannot read the script '" + name + "'";
+        error = "cannot read the script " + quoteWhole(name);
         text.clear();
         return false;
     }
@@ -333,12 +337,12 @@ bool FolderOutput::keep(const char* what, const std::string& name, const std::st
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     if (ec) {
-        problem = "cannot make the folder '" + path.parent_path().string() + "': " + ec.message();
+        problem = "cannot make the folder " + quoteWhole(path.parent_path().string()) + ": " + ec.message();
         return false;
     }
     std::string why;
     if (eng::writeFileAtomically(path.string(), bytes, &why)) return true;
-    problem = std::string("cannot write the ") + what + " '" + path.string() + "': " + why;
+    problem = std::string("cannot write the ") + what + " " + quoteWhole(path.string()) + ": " + eng::printable(why);
     return false;
 }
 
@@ -362,7 +366,7 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
     if (c.verb == "screenshot") {
         std::string png;
         if (!host_.screenshotPng(png)) {
-            problem = "cannot draw the screenshot '" + output_.where(c.word) + "'";
+            problem = "cannot draw the screenshot " + quoteWhole(output_.where(c.word));
             return false;
         }
         if (!output_.keep("screenshot", c.word, png, problem)) return false;
@@ -385,15 +389,25 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& problem) {
 // ends where its end was when the finger went down.
 bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
     std::vector<eng::Vec2> at;
+    bool unseen = false;
     for (const NamedPoint& p : c.points) {
-        const std::optional<eng::Vec2> found = host_.pointOn(p.picture, p.fx, p.fy);
+        std::optional<eng::Vec2> found = host_.pointOn(p.picture, p.fx, p.fy);
+        if (!found && tolerateMissingArt_ && running_ && artLacksPictures(*running_)) {
+            found = host_.pointOn(p.picture, p.fx, p.fy, true);  // where it would be
+            if (!found) {
+                ++skippedUnseen_;
+                return true;
+            }
+            unseen = true;
+        }
         if (!found) {
             const std::string scene = host_.sceneClass();
-            problem = "no visible '" + p.picture + "' on screen" + (scene.empty() ? "" : " in " + scene);
+            problem = "no visible " + quote(p.picture) + " on screen" + (scene.empty() ? "" : " in " + scene);
             return false;
         }
         at.push_back(*found);
     }
+    if (unseen) ++touchedUnseen_;
     const int id = c.numbers.empty() ? 0 : int(c.numbers[0]);
     if (c.verb == "tap-on") host_.tap(at[0].x, at[0].y);
     else if (c.verb == "drag-on") host_.drag(at[0].x, at[0].y, at[1].x, at[1].y, c.numbers[0]);
@@ -403,24 +417,51 @@ bool ScriptRunner::runNamed(const ScriptCommand& c, std::string& problem) {
     return true;
 }
 
+// Whether a picture (or skeleton file) the script names is missing from the
+// art or cannot be read, checked once for the whole script.
+bool ScriptRunner::artLacksPictures(const Script& script) {
+    if (artChecked_) return !missingPictures_.empty();
+    artChecked_ = true;
+    const eng::FileUtils& files = eng::FileUtils::instance();
+    for (const ScriptCommand& c : script.commands)
+        for (const NamedPoint& p : c.points) {
+            if (std::find(missingPictures_.begin(), missingPictures_.end(), p.picture) != missingPictures_.end())
+                continue;
+            bool readable = files.isFileExist(p.picture);
+            if (readable && fs::path(p.picture).extension() == ".png") {
+                const std::optional<std::string> bytes = files.getFileData(p.picture, eng::kMaxPictureFileBytes);
+                eng::Image image;
+                readable = bytes && eng::decodePng(*bytes, image);
+            }
+            if (!readable) missingPictures_.push_back(p.picture);
+        }
+    return !missingPictures_.empty();
+}
+
 ScriptRunner::State ScriptRunner::resume(const Script& script, std::string& error) {
+    running_ = &script;
     while (next_ < script.commands.size()) {
         const ScriptCommand& c = script.commands[next_++];
         if (c.verb == "surface") {
+            ++commandsRun_;
             if (!host_.surfaceLost()) return State::Waiting;
             continue;
         }
         std::string problem;
         if (!runOne(c, problem)) {
             error = script.name + ":" + std::to_string(c.line) + ": " + problem;
+            running_ = nullptr;
             return State::Failed;
         }
+        ++commandsRun_;
     }
+    running_ = nullptr;
     return State::Done;
 }
 
 bool ScriptRunner::run(const Script& script, std::string& error) {
     next_ = 0;
+    commandsRun_ = 0;
     State state;
     // A host that finishes a lost surface later is run by resume() instead.
     while ((state = resume(script, error)) == State::Waiting) {}

@@ -116,12 +116,35 @@ public:
     // Where the screenshots went so far, in order (paths in a folder).
     const std::vector<std::string>& screenshots() const { return screenshots_; }
 
+    // The built-in autoplay on art that lacks pictures (an artist's first
+    // folder): when a named point is not on screen and the art folder lacks,
+    // or cannot read, any picture the script names, the command touches where
+    // a node showing that picture stands even if it is hidden, or is skipped
+    // when no node shows it; the run goes on. With every named picture
+    // readable the run still stops there, as any script does.
+    void tolerateMissingArt(bool tolerate) { tolerateMissingArt_ = tolerate; }
+    // What that tolerance met: the named pictures the art lacks (in the
+    // script's order), and how many commands touched where their picture
+    // would be or were skipped.
+    const std::vector<std::string>& missingPictures() const { return missingPictures_; }
+    int touchedUnseen() const { return touchedUnseen_; }
+    int skippedUnseen() const { return skippedUnseen_; }
+    // Lines run by the last run().
+    size_t commandsRun() const { return commandsRun_; }
+
 private:
     DriverHost& host_;
     std::unique_ptr<FolderOutput> folder_;
     ScriptOutput& output_;
     std::vector<std::string> screenshots_;
     size_t next_ = 0;  // the command resume() runs next
+    bool tolerateMissingArt_ = false;
+    bool artChecked_ = false;
+    std::vector<std::string> missingPictures_;
+    int touchedUnseen_ = 0, skippedUnseen_ = 0;
+    size_t commandsRun_ = 0;
+    bool artLacksPictures(const Script& script);
+    const Script* running_ = nullptr;
     bool runOne(const ScriptCommand& c, std::string& problem);
     bool runNamed(const ScriptCommand& c, std::string& problem);
 };

@@ -176,3 +176,60 @@ TEST(EventRecord, ProblemsGoToStderrOncePerKeyWhenAsked) {
         EXPECT_EQ(eng::events::all().size(), 3u);  // two problems and the debug line
     }
 }
+
+// Outside text in a message: control bytes become \xNN, the rest is kept.
+TEST(EventRecord, OutsideTextIsPrintedWithItsControlBytesEscaped) {
+    struct Row {
+        std::string text, printed;
+    };
+    const Row rows[] = {
+        {std::string("1\0", 2), "1\\x00"},
+        {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+        {"a\tb\nc\rd\x7f", "a\\x09b\\x0ac\\x0dd\\x7f"},
+        {"csi \xc2\x9b" "31m", "csi \\xc2\\x9b31m"},             // a C1 control, written in UTF-8
+        {"Kätzchen \xe7\x8c\xab \xc2\xa0", "Kätzchen \xe7\x8c\xab \xc2\xa0"},  // letters and a no-break space stay
+        {"not utf-8 \xff\xc2", "not utf-8 \xff\xc2"},             // broken bytes stay: the dump marks them
+        {"back\\slash", "back\\slash"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(eng::printable(row.text), row.printed) << row.printed;
+
+    // Every log line goes through it, kept and printed alike.
+    eng::events::clear();
+    eng::events::setProblemsToStderr(true);
+    ::testing::internal::CaptureStderr();
+    eng::logOnce("escaped", "missing asset: %s", "evil\x1b]0;title\x07.png");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    eng::events::setProblemsToStderr(false);
+    EXPECT_EQ(err, "missing asset: evil\\x1b]0;title\\x07.png\n");
+    EXPECT_EQ(eng::events::all().back().value("text", ""), "missing asset: evil\\x1b]0;title\\x07.png");
+}
+
+// Only a regular file is read, within its cap; anything else is never opened
+// in a way that could wait or read without end.
+TEST_F(FileUtilsTest, OnlyRegularFilesAreReadAndWithinTheirCap) {
+    TempDir dir;
+    dir.write("small", "twelve bytes");
+    dir.write("large", std::string(100, 'x'));
+    fs::create_directory(dir.path("folder"));
+    fs::create_symlink(dir.path("small"), dir.path("link"));
+    struct Row {
+        std::string path;
+        ReadStatus status;
+        const char* bytes;
+        const char* why;
+    };
+    const Row rows[] = {
+        {dir.path("small"), ReadStatus::Ok, "twelve bytes", ""},
+        {dir.path("link"), ReadStatus::Ok, "twelve bytes", ""},  // a link to a file is that file
+        {dir.path("large"), ReadStatus::TooLarge, "", "larger than 64 bytes"},
+        {dir.path("folder"), ReadStatus::NotRegular, "", "a folder"},
+        {"/dev/zero", ReadStatus::NotRegular, "", "a character device"},
+        {dir.path("absent"), ReadStatus::Missing, "", "No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        std::string bytes = "stale", why;
+        EXPECT_EQ(readRegularFile(row.path, 64, bytes, &why), row.status) << row.path;
+        EXPECT_EQ(bytes, row.bytes) << row.path;
+        EXPECT_EQ(why, row.why) << row.path;
+    }
+}

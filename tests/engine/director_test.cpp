@@ -159,7 +159,6 @@ TEST_F(SceneTest, OnlyTheLastSceneAskedForRuns) {
 TEST_F(SceneTest, StoppedAnimationLetsTimePassButRunsNothing) {
     JournalledScene journalled(scene);
     std::vector<std::string>& journal = journalled.journal;
-    Journal* j = journalled.node;
     Node* mover = Node::create();
     scene->addChild(mover);
     mover->runAction(MoveBy::create(1, {60, 0}));

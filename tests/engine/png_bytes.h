@@ -56,6 +56,40 @@ inline std::string zlibStored(const std::string& raw) {
     return out + be32(b << 16 | a);
 }
 
+// A zlib stream of n zero bytes, packed as a real encoder would (one fixed
+// Huffman block: a zero, then copies of 258 bytes from one byte back), so
+// that a picture of millions of pixels fits in a small file.
+inline std::string zlibZeros(uint64_t n) {
+    std::string out("\x78\x01", 2);
+    uint64_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t code, int length, bool reversed) {  // Huffman codes go high bit first
+        for (int i = 0; i < length; ++i) {
+            const uint32_t bit = reversed ? (code >> (length - 1 - i)) & 1 : (code >> i) & 1;
+            bits |= uint64_t(bit) << count;
+            if (++count == 64) {
+                for (int k = 0; k < 8; ++k) out += char(bits >> (8 * k));
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    put(1, 1, false);  // the last block
+    put(1, 2, false);  // fixed codes
+    uint64_t left = n;
+    if (left > 0) put(0x30, 8, true), --left;  // a literal zero
+    for (; left >= 258; left -= 258) {
+        put(0xc5, 8, true);  // length 258
+        put(0, 5, true);     // distance 1
+    }
+    for (; left > 0; --left) put(0x30, 8, true);
+    put(0, 7, true);  // end of block
+    while (count % 8) put(0, 1, false);
+    for (int k = 0; k < count / 8; ++k) out += char(bits >> (8 * k));
+    const uint32_t a = 1, b = uint32_t(n % 65521);
+    return out + be32(b << 16 | a);
+}
+
 // A whole file: the header chunk, any chunks before the pixels (PLTE, tRNS),
 // the filtered pixel rows raw as one IDAT, and the end.
 inline std::string file(const std::string& headerChunk, const std::string& raw,

@@ -191,8 +191,8 @@ TEST_F(SoftwareBackendTest, QuadsCoverThePixelsWhoseCentresTheyHold) {
                 }
                 double u = (cx - c.x0) / (c.x1 - c.x0);
                 if (c.mirrored) u = 1 - u;
-                if (u < 0.25) ASSERT_EQ(hex(got), hex(rgba(255, 0, 0))) << x << "," << y;
-                if (u > 0.75) ASSERT_EQ(hex(got), hex(rgba(0, 0, 255))) << x << "," << y;
+                if (u < 0.25) { ASSERT_EQ(hex(got), hex(rgba(255, 0, 0))) << x << "," << y; }
+                if (u > 0.75) { ASSERT_EQ(hex(got), hex(rgba(0, 0, 255))) << x << "," << y; }
                 if (u >= 0.25 && u <= 0.75) {  // between the texel centres: a mix of the two
                     const double t = (u - 0.25) * 2;
                     ASSERT_TRUE(within(got, rgba(uint8_t(255 * (1 - t) + 0.5), 0, uint8_t(255 * t + 0.5)), 3))
@@ -221,8 +221,8 @@ TEST_F(SoftwareBackendTest, TurnedTrianglesCoverTheirAreaAndStayInsideTheClip) {
                 const double lx = dx * std::cos(rad) + dy * std::sin(rad);
                 const double ly = -dx * std::sin(rad) + dy * std::cos(rad);
                 const double inset = 15 - std::max(std::abs(lx), std::abs(ly));  // > 0 inside
-                if (inset > 1) ASSERT_EQ(hex(got), hex(rgba(255, 255, 255))) << x << "," << y;
-                if (inset < -1) ASSERT_EQ(hex(got), hex(rgba(0, 0, 0))) << x << "," << y;
+                if (inset > 1) { ASSERT_EQ(hex(got), hex(rgba(255, 255, 255))) << x << "," << y; }
+                if (inset < -1) { ASSERT_EQ(hex(got), hex(rgba(0, 0, 0))) << x << "," << y; }
             }
         EXPECT_NEAR(covered, 30.0 * 30.0, 9.0);  // the edges shared by coverage: the area within 1 %
     }
@@ -236,7 +236,7 @@ TEST_F(SoftwareBackendTest, TurnedTrianglesCoverTheirAreaAndStayInsideTheClip) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const bool inClip = x >= 20 && x < 30 && y >= 14 && y < 44;
-            if (!inClip) ASSERT_EQ(hex(img.pixel(x, y)), hex(rgba(0, 0, 0))) << x << "," << y;
+            if (!inClip) { ASSERT_EQ(hex(img.pixel(x, y)), hex(rgba(0, 0, 0))) << x << "," << y; }
         }
     EXPECT_EQ(hex(img.pixel(25, 30)), hex(rgba(255, 255, 255)));
 }

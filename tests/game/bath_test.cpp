@@ -395,8 +395,8 @@ TEST_F(BathTest, OnAWidePhoneOnlyTheTowelIsTestedUnshiftedAndOnlyTheTowelFollows
         EXPECT_EQ(wash().showerHeld, c.showerHeld);
         const Vec2 to{600, 200};
         drag(to);
-        if (c.towelHeld) EXPECT_EQ(shown(b->bigTowel()), to);
-        if (c.showerHeld) EXPECT_EQ(shown(b->bigShower()), (Vec2{to.x + shift, to.y}));
+        if (c.towelHeld) { EXPECT_EQ(shown(b->bigTowel()), to); }
+        if (c.showerHeld) { EXPECT_EQ(shown(b->bigShower()), (Vec2{to.x + shift, to.y})); }
         lift();
         rinseBody();  // wet again for the next case
     }

@@ -91,7 +91,7 @@ TEST_F(Bridge, HostCallbacksShowTheirBoxAndSaveTheFlag) {
         SCOPED_TRACE(c.name);
         boot();
         // A fresh store each time: the earlier boot's folder is gone.
-        if (c.flag == -1) ASSERT_EQ(eng::UserDefault::instance().values().count("isAdColonyAdAvailable"), 0u);
+        if (c.flag == -1) { ASSERT_EQ(eng::UserDefault::instance().values().count("isAdColonyAdAvailable"), 0u); }
         const size_t before = eng::events::all().size();
         h.hostCallback(c.name);
         const auto boxes = events("messageBox");
@@ -113,7 +113,7 @@ TEST_F(Bridge, HostCallbacksShowTheirBoxAndSaveTheFlag) {
         }
         const auto logs = events("log", "text", c.log ? c.log : "Sharing Done");
         EXPECT_EQ(logs.size(), c.log ? 1u : 0u);
-        if (!c.box && !c.log) EXPECT_EQ(eng::events::all().size(), before);  // nothing at all
+        if (!c.box && !c.log) { EXPECT_EQ(eng::events::all().size(), before); }  // nothing at all
     }
 }
 

@@ -82,8 +82,9 @@ host::Script pinnedToPoints(const host::Script& script) {
             p.numbers.insert(p.verb == "drag" ? p.numbers.begin() : p.numbers.end(), xy.begin(), xy.end());
         }
         // What the touches do follows the game; pictures and dumps change nothing.
-        if (c.verb != "screenshot" && c.verb != "dump")
+        if (c.verb != "screenshot" && c.verb != "dump") {
             EXPECT_TRUE(runner.run(host::Script{script.name, {c}}, error)) << error;
+        }
         pinned.commands.push_back(std::move(p));
     }
     return pinned;

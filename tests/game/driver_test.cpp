@@ -15,7 +15,9 @@
 #include "HeadlessDriver.h"
 #include "HeadlessHost.h"
 #include "Monkey.h"
+#include "HostlessBridge.h"
 #include "Script.h"
+#include "SharedPicture.h"
 #include "WindowInput.h"
 
 namespace fs = std::filesystem;
@@ -549,6 +551,7 @@ TEST(DriverOptions, ParsesEveryOptionAndRejectsBadOnes) {
         {{"--out"}, "needs a value"},
         {{"--headless=yes"}, "takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--seed", "\x1b[2J1"}, "not '\\x1b[2J1'"},  // control bytes escaped, never printed raw
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args[0]);
@@ -634,6 +637,72 @@ TEST(ContactSheet, LaysOutLabelledCellsInRows) {
 
 // Needs the placeholder art and every scene: the whole play-through runs and
 // no picture, skeleton, particle file or sound it names is missing.
+// The autoplay's tolerance of missing art: a named picture that is not on
+// screen is passed over only when the art lacks a picture the script names.
+TEST(Autoplay, APictureNotOnScreenIsPassedOverOnlyWhenTheArtLacksOne) {
+    if (!fs::is_directory(host::defaultAssetDir())) GTEST_SKIP() << "no generated art";
+    const struct Row {
+        const char* what;
+        bool lackGlass;   // the art folder lacks glass.png
+        bool tolerate;    // the built-in autoplay's tolerance is on
+        bool runs;
+        std::vector<std::string> missing;
+    } rows[] = {
+        {"complete art", false, true, false, {}},
+        {"art without glass.png", true, true, true, {"glass.png"}},
+        {"art without glass.png, any other script", true, false, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const fs::path generated = fs::absolute(host::defaultAssetDir()), art = dir.path / "art";
+        for (const auto& entry : fs::recursive_directory_iterator(generated)) {
+            const fs::path target = art / fs::relative(entry.path(), generated);
+            if (entry.is_directory()) fs::create_directories(target);
+            else if (!(row.lackGlass && entry.path().filename() == "glass.png"))
+                fs::create_directories(target.parent_path()), fs::create_symlink(entry.path(), target);
+        }
+        host::HeadlessHost h;
+        host::BootOptions boot;
+        boot.draw = false;
+        boot.assets = art.string();
+        h.boot(boot);
+        host::ScriptRunner runner(h, dir / "out");
+        runner.tolerateMissingArt(row.tolerate);
+        std::string error;
+        // The title screen shows no glasses: with glass.png in the art that is a wrong script.
+        EXPECT_EQ(runner.run(parseOrFail("wait 1\ntap-on glass.png\nwait 1\n"), error), row.runs) << error;
+        if (!row.runs) {
+            EXPECT_EQ(error, "test:2: no visible 'glass.png' on screen in Main_Screen");
+        }
+        EXPECT_EQ(runner.missingPictures(), row.missing);
+        EXPECT_EQ(runner.skippedUnseen(), row.runs ? 1 : 0);
+        EXPECT_EQ(runner.commandsRun(), row.runs ? 3u : 1u);
+    }
+}
+
+// Headless, the writable folder goes at the end: a share copies its picture
+// into the output folder and prints that copy's path.
+TEST(DriverShare, ASharedPictureIsKeptWhereTheRunLeavesItsFiles) {
+    TempDir dir;
+    const std::string picture = dir / "Image_Save.png", keep = dir / "out";
+    fs::create_directories(keep);
+    std::ofstream(picture, std::ios::binary) << "picture bytes";
+    const struct Row {
+        std::string keepIn;
+        std::string printedPath;
+    } rows[] = {{keep, keep + "/Image_Save.png"}, {"", picture}};
+    for (const Row& row : rows) {
+        hostless::keepSharedPictureIn(row.keepIn);
+        ::testing::internal::CaptureStdout();
+        hostless::shareSavedPicture(picture);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        hostless::keepSharedPictureIn("");
+        EXPECT_EQ(printed.rfind("share: the picture is saved at " + row.printedPath + " (a phone", 0), 0u) << printed;
+        EXPECT_EQ(readFile(row.printedPath), "picture bytes");
+    }
+}
+
 TEST(Autoplay, PlaysThroughWithNoMissingAssetAndWritesTheSheet) {
     TempDir out;
     Script script;

@@ -482,7 +482,7 @@ TEST_F(OverlayTest, TheWishShownIsTheWishDrawnForEveryCategory) {
         o->random_popup();
         const WishLook* look = lookOf(check_which_item, Think_Dress);
         ASSERT_NE(look, nullptr) << check_which_item << "/" << Think_Dress;
-        if (check_which_item != kWishDress) EXPECT_EQ(Think_Dress, 13);
+        if (check_which_item != kWishDress) { EXPECT_EQ(Think_Dress, 13); }
         EXPECT_GE(Think_Item, look->first);
         EXPECT_LE(Think_Item, look->last);
         int* entry = entryOf(check_which_item, Think_Dress, Think_Item);

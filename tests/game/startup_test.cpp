@@ -268,7 +268,7 @@ TEST(GameGlobals, TheNameTableHoldsEveryGlobalOnce) {
     EXPECT_EQ(seen.size(), expected.size());
     // The table points at the globals themselves.
     for (const GlobalVar& g : gameGlobals())
-        if (std::strcmp(g.name, "dressup") == 0) EXPECT_EQ(g.address, static_cast<void*>(dressup));
+        if (std::strcmp(g.name, "dressup") == 0) { EXPECT_EQ(g.address, static_cast<void*>(dressup)); }
 }
 
 TEST(GameGlobals, WishEntriesOutsideAnArrayReadAsZeroAndIgnoreWrites) {

@@ -183,7 +183,7 @@ TEST_F(Gles2RendererTest, NestedClipsIntersectAndPop) {
             uint32_t got = img.pixel(int(sf.offX + p.x * sf.s), int(sf.h - p.y * sf.s));
             EXPECT_TRUE(near(got, p.expected, 1)) << p.what << ": " << hex(got);
         }
-        if (sf.offX > 0) EXPECT_EQ(hex(img.pixel(5, sf.h / 2)), hex(rgba(0, 0, 0)));  // the border
+        if (sf.offX > 0) { EXPECT_EQ(hex(img.pixel(5, sf.h / 2)), hex(rgba(0, 0, 0))); }  // the border
     }
 }
 

@@ -1,7 +1,5 @@
-// PNG in and out through stb (StbImage.cpp), the one codec of every platform.
-//
-// Decoding checks the file's chunks first (PngChunks.cpp): stb sizes its
-// buffers from the header, so a header is handed on only once it can be true.
+// PNG out through stb_image_write (StbImage.cpp); decoding is our own
+// (PngDecode.cpp), straight into the picture's buffer.
 
 #include <cstring>
 #include <limits>
@@ -11,26 +9,9 @@
 #include <vector>
 
 #include "render/Image.h"
-#include "render/png/PngChunks.h"
 #include "render/png/StbCodec.h"
 
 namespace eng {
-
-bool decodePng(const std::string& bytes, Image& img) {
-    img = Image{};
-    if (bytes.size() > size_t(std::numeric_limits<int>::max()) || !checkPngFile(bytes).empty()) return false;
-    const std::optional<std::string> mended = withoutEmptyPixelChunks(bytes);
-    const std::string& png = mended ? *mended : bytes;
-    int width = 0, height = 0;
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> pixels(
-        stbDecodeRgba(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()), &width, &height),
-        stbRelease);
-    if (!pixels || width <= 0 || height <= 0) return false;
-    img.width = width;
-    img.height = height;
-    img.rgba.assign(pixels.get(), pixels.get() + size_t(width) * size_t(height) * 4);
-    return true;
-}
 
 bool encodePng(const Image& img, std::string& bytes) {
     bytes.clear();

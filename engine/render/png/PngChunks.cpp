@@ -126,23 +126,4 @@ std::string checkPngFile(const std::string& bytes) {
     return pngClaimProblem(header, compressed);
 }
 
-std::optional<std::string> withoutEmptyPixelChunks(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::string kept(bytes, 0, sizeof kSignature);
-    bool dropped = false;
-    for (size_t at = sizeof kSignature; bytes.size() - at >= kChunkFrame;) {
-        const uint32_t length = be32(p + at);
-        const unsigned char* type = p + at + 4;
-        const size_t whole = kChunkFrame + length;
-        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0)
-            dropped = true;
-        else
-            kept.append(bytes, at, whole);
-        at += whole;
-        if (std::memcmp(type, "IEND", 4) == 0) break;
-    }
-    if (!dropped) return std::nullopt;
-    return kept;
-}
-
 }  // namespace eng

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace eng {
@@ -28,10 +27,5 @@ std::string pngClaimProblem(const PngHeader& header, uint64_t compressedBytes);
 // The whole file: header, every chunk whole with its checksum, an IDAT, the
 // end chunk, and a claim that fits the IDAT bytes. "" or the first problem.
 std::string checkPngFile(const std::string& bytes);
-
-// The file, checked by checkPngFile, without its empty IDAT chunks (legal,
-// but stb copies from them through a null buffer); nothing when it has none,
-// as almost every file, so that it need not be copied.
-std::optional<std::string> withoutEmptyPixelChunks(const std::string& bytes);
 
 }  // namespace eng
