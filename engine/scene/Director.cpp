@@ -1,5 +1,6 @@
 #include "scene/Director.h"
 
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -112,14 +113,23 @@ void Director::advanceClock(float dt) {
 void Director::mainLoop(float dt) {
     // The clock runs in the background too; nothing else does.
     advanceClock(dt);
+    lastFrame_ = FrameReport{};
     if (animating_) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
         touches_->flushQueue();
         keypad_->flushQueue();
         actions_->update(dt);
         scheduler_.tick(dt);
         swapScene();
+        const auto updated = Clock::now();
         drawScene();
+        const auto drawn = Clock::now();
         ++totalFrames_;
+        lastFrame_.ran = true;
+        lastFrame_.drawn = renderer_ != nullptr;
+        lastFrame_.updateMs = std::chrono::duration<double, std::milli>(updated - start).count();
+        lastFrame_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
     }
     AutoreleasePool::current().drain();
 }
@@ -154,6 +164,7 @@ void Director::reset() {
     displayStats_ = false;
     totalTime_ = 0;
     totalFrames_ = 0;
+    lastFrame_ = FrameReport{};
     intervalsElapsed_ = 0;
     otherTimeElapsed_ = 0;
     events::setTime(0);

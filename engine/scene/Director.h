@@ -62,6 +62,16 @@ public:
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
 
+    // What the last mainLoop did: whether a frame ran (not in the background
+    // or while stopped), whether it drew, and the wall-clock time of its
+    // update (input, actions, timers, the scene swap) and of its drawing.
+    struct FrameReport {
+        bool ran = false;
+        bool drawn = false;
+        double updateMs = 0, drawMs = 0;
+    };
+    const FrameReport& getLastFrame() const { return lastFrame_; }
+
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* getRenderer() const { return renderer_; }
     // Draws the running scene into the renderer's current target.
@@ -93,6 +103,7 @@ private:
     unsigned long long intervalsElapsed_ = 0;  // the clock: whole intervals ...
     double otherTimeElapsed_ = 0;              // ... plus every other dt
     void advanceClock(float dt);
+    FrameReport lastFrame_;
     Renderer* renderer_ = nullptr;
     Scheduler scheduler_;
     std::unique_ptr<ActionManager> actions_;

@@ -32,7 +32,7 @@ bool parseSurface(const std::string& text, int& w, int& h) {
 std::string usageText() {
     return "usage: whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]\n"
            "                    [--writable DIR] [--out DIR] [--script FILE] [--monkey N]\n"
-           "                    [--renderer software|gl]\n"
+           "                    [--renderer software|gl] [--frame-times FILE]\n"
            "  --headless       no window: run a script (or the built-in autoplay) in simulated time\n"
            "  --surface WxH    drawing surface in pixels (default 1024x768)\n"
            "  --seed N         random seed (default 1)\n"
@@ -67,7 +67,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         }
         const bool known = name == "--surface" || name == "--seed" || name == "--assets" ||
                            name == "--writable" || name == "--out" || name == "--script" ||
-                           name == "--monkey" || name == "--renderer";
+                           name == "--monkey" || name == "--renderer" || name == "--frame-times";
         if (!known) {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -113,6 +113,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.writable = value;
         } else if (name == "--out") {
             out.out = value;
+        } else if (name == "--frame-times") {
+            out.frameTimes = value;
         } else {
             out.script = value;
         }

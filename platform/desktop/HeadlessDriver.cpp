@@ -7,6 +7,7 @@
 
 #include "Autoplay.h"
 #include "ContactSheet.h"
+#include "FrameTimes.h"
 #include "HeadlessHost.h"
 #include "Monkey.h"
 #include "Script.h"
@@ -31,6 +32,10 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
     BootOptions boot(options);
     boot.makeApp = makeApp;
     if (options.monkey > 0) {
+        if (!options.frameTimes.empty()) {
+            err << "--frame-times times a script or the autoplay, not a --monkey run\n";
+            return 2;
+        }
         MonkeyOptions monkey;
         monkey.events = options.monkey;
         monkey.seed = options.seed;
@@ -55,14 +60,30 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
 
     checkAssetDir(options, err);
 
+    FrameTimes frameTimes;
+    const bool timed = !options.frameTimes.empty();
+    if (timed) {
+        if (!frameTimes.open(options.frameTimes, error)) {
+            err << error << "\n";
+            return 1;
+        }
+        boot.drawEveryFrame = true;
+    }
     HeadlessHost host;
     host.boot(boot);
     if (!host.surfaceError().empty()) {
         err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
         return 1;
     }
+    if (timed) frameTimes.attach(host);
     ScriptRunner runner(host, options.out);
-    if (!runner.run(script, error)) {
+    const bool played = runner.run(script, error);
+    host.setFrameObserver({});
+    if (!played) {
+        err << error << "\n";
+        return 1;
+    }
+    if (timed && !frameTimes.close(error)) {
         err << error << "\n";
         return 1;
     }

@@ -33,6 +33,7 @@ struct HeadlessHost::Impl {
     std::string writable;
     bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
     bool booted = false;
+    std::function<void()> frameObserver;
 
     void dropRenderers() {
         onDemand.reset();
@@ -118,8 +119,11 @@ void HeadlessHost::frames(int n) {
         } else {
             director->mainLoop(kFrame);
         }
+        if (impl_->frameObserver && director->getLastFrame().ran) impl_->frameObserver();
     }
 }
+
+void HeadlessHost::setFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
 
 void HeadlessHost::wait(double seconds) {
     if (seconds <= 0) return;

@@ -39,6 +39,9 @@ public:
     void boot(const BootOptions& opts = {});
 
     void frames(int n);
+    // Called after every frame that runs (not in the background), however it
+    // was asked for: a wait, a touch, a key. Empty: none.
+    void setFrameObserver(std::function<void()> observer);
     void wait(double seconds);  // round(seconds * 60) frames
 
     // Touch events at engine points (converted to surface pixels, then handed
