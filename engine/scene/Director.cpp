@@ -9,6 +9,7 @@
 #include "base/Ref.h"
 #include "input/TouchDispatcher.h"
 #include "render/Renderer.h"
+#include "scene/FrameSignature.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 
@@ -24,7 +25,8 @@ Director* Director::getInstance() {
 Director::Director()
     : actions_(std::make_unique<ActionManager>()),
       touches_(std::make_unique<TouchDispatcher>()),
-      keypad_(std::make_unique<KeypadDispatcher>()) {}
+      keypad_(std::make_unique<KeypadDispatcher>()),
+      signature_(std::make_unique<FrameSignature>()) {}
 
 Director::~Director() = default;
 
@@ -87,12 +89,37 @@ void Director::swapScene() {
     running_->onEnterTransitionDidFinish();
 }
 
-void Director::drawScene() {
-    if (!renderer_) return;
+void Director::setRenderer(Renderer* renderer) {
+    if (renderer != renderer_) signature_->forget();
+    renderer_ = renderer;
+}
+
+void Director::surfaceChanged() { signature_->forget(); }
+
+void Director::setSkipStillFrames(bool on) {
+    skipStill_ = on;
+    signature_->forget();
+}
+
+bool Director::drawFrame(bool always) {
+    if (!renderer_) return false;
+    if (skipStill_) {
+        // The walk the drawing would make, written down instead of drawn.
+        signature_->start(view_);
+        signature_->beginFrame();
+        if (running_) running_->visit(*signature_, AffineTransform::identity());
+        signature_->endFrame();
+        const bool changed = signature_->changed();
+        signature_->keep();
+        if (!changed && !always) return false;
+    }
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
+    return true;
 }
+
+void Director::drawScene() { drawFrame(true); }
 
 void Director::setAnimationInterval(double seconds) {
     if (seconds <= 0 || seconds == interval_) return;
@@ -123,11 +150,10 @@ void Director::mainLoop(float dt) {
         scheduler_.tick(dt);
         swapScene();
         const auto updated = Clock::now();
-        drawScene();
+        lastFrame_.drawn = drawFrame(false);
         const auto drawn = Clock::now();
         ++totalFrames_;
         lastFrame_.ran = true;
-        lastFrame_.drawn = renderer_ != nullptr;
         lastFrame_.updateMs = std::chrono::duration<double, std::milli>(updated - start).count();
         lastFrame_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
     }
@@ -159,6 +185,8 @@ void Director::reset() {
     AutoreleasePool::current().drain();
     view_ = nullptr;
     renderer_ = nullptr;
+    signature_->forget();
+    skipStill_ = true;
     interval_ = 1.0 / 60;
     animating_ = true;
     displayStats_ = false;
@@ -172,6 +200,7 @@ void Director::reset() {
 
 void Director::restoreAfterContextLoss() {
     if (renderer_) renderer_->invalidateTextures();
+    signature_->forget();
 }
 
 }  // namespace eng
