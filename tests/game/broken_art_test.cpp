@@ -11,22 +11,15 @@
 #include "HeadlessHost.h"
 #include "Monkey.h"
 #include "Script.h"
+#include "temp_folder.h"
 #include "Autoplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/broken-art-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("broken-art") {}
 };
 
 std::string readAll(const fs::path& p) {

@@ -17,6 +17,7 @@
 #include "HeadlessHost.h"
 #include "Script.h"
 #include "engine/engine.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,16 +30,8 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char pattern[] = "/tmp/wb-frame-times-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct Folder : TempFolder {
+    Folder() : TempFolder("wb-frame-times") {}
 };
 
 struct Row {
