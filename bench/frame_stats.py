@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Figures from a --frame-times CSV (whiskerbloom --headless --frame-times FILE).
 
-    python3 bench/frame_stats.py FILE [--scene CLASS]
+    python3 bench/frame_stats.py FILE [--scene CLASS] [--range FIRST LAST]
 
 A frame is its update plus its drawing. Prints, over every frame: the
 median, the 99th percentile and the slowest, the frames over 16.7 and
 33.3 ms; the frames drawn and the still ones (not drawn: nothing changed)
 with the median cost of each; per scene the same; the ten slowest frames;
-and each scene switch's first frame beside its scene's median.
+and each scene switch's first frame beside its scene's median. With
+--range, the frames FIRST to LAST (frame numbers) too: their fastest,
+slowest and sum (the photo booth's flash, for one).
 """
 import csv
 import sys
@@ -54,8 +56,17 @@ def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
     rows = read(argv[1])
-    if len(argv) == 4 and argv[2] == "--scene":
-        rows = [r for r in rows if r["scene"] == argv[3]]
+    args = argv[2:]
+    span = None
+    while args:
+        if args[0] == "--scene" and len(args) >= 2:
+            rows = [r for r in rows if r["scene"] == args[1]]
+            args = args[2:]
+        elif args[0] == "--range" and len(args) >= 3:
+            span = (int(args[1]), int(args[2]))
+            args = args[3:]
+        else:
+            sys.exit(__doc__)
     print("%-22s %6s %8s %8s %8s %6s %6s %6s %6s %9s %9s %7s" % (
         "scene", "frames", "median", "p99", "slowest", ">16.7", ">33.3", "drawn", "still",
         "drawn med", "still med", "still/d"))
@@ -76,6 +87,11 @@ def main(argv):
             nxt = rows[i + 1]["total"] if i + 1 < len(rows) else 0
             print("  frame %5d %-22s %7.2f then %7.2f ms (scene median %.2f)" % (
                 rows[i]["frame"], rows[i]["scene"], rows[i]["total"], nxt, medians[rows[i]["scene"]]))
+    if span:
+        picked = [r["total"] for r in rows if span[0] <= r["frame"] <= span[1]]
+        if picked:
+            print("\nframes %d-%d: %d frames, %.2f-%.2f ms each, %.1f ms in all" % (
+                span[0], span[1], len(picked), min(picked), max(picked), sum(picked)))
 
 
 if __name__ == "__main__":

@@ -129,7 +129,9 @@ void pushClick(SDL_Window* window, int x, int y, bool down) {
 }
 
 // The end of a check run: the surface before it is shown, the window's picture and the dump.
-bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, std::ostream& err) {
+// FRAMESSHOWN: how many of the run's frames the window showed.
+bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, long framesShown,
+                      std::ostream& err) {
     if (check.out.empty()) {
         surface.compose();
         surface.show();
@@ -152,7 +154,8 @@ bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurfac
     SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable);
     dump["window"] = {{"size", {w, h}},
                       {"usable", {usable.x, usable.y, usable.w, usable.h}},
-                      {"drawing", surface.description()}};
+                      {"drawing", surface.description()},
+                      {"framesShown", framesShown}};
     std::ofstream file(dir / "dump.json");
     file << dump.dump(1) << "\n";
     ok = ok && bool(file);
@@ -197,6 +200,7 @@ int runCheck(const WindowCheck& check, SDL_Window* window, WindowSurface& surfac
              std::ostream& err) {
     bool running = true;
     bool showAgain = true;
+    long shown = 0;
     for (long frame = 1; frame <= check.frames && running; ++frame) {
         if (check.resize && check.resize->frame == frame) {
             SDL_SetWindowSize(window, check.resize->width, check.resize->height);
@@ -212,9 +216,10 @@ int runCheck(const WindowCheck& check, SDL_Window* window, WindowSurface& surfac
             surface.compose();
             surface.show();
             showAgain = false;
+            ++shown;
         }
     }
-    return writeCheckOutput(check, window, surface, err) ? 0 : 1;
+    return writeCheckOutput(check, window, surface, shown + 1, err) ? 0 : 1;  // the last is shown there
 }
 
 void runRealTime(WindowSurface& surface, WindowInput& input) {
