@@ -25,8 +25,7 @@ Director* Director::getInstance() {
 Director::Director()
     : actions_(std::make_unique<ActionManager>()),
       touches_(std::make_unique<TouchDispatcher>()),
-      keypad_(std::make_unique<KeypadDispatcher>()),
-      signature_(std::make_unique<FrameSignature>()) {}
+      keypad_(std::make_unique<KeypadDispatcher>()) {}
 
 Director::~Director() = default;
 
@@ -90,20 +89,24 @@ void Director::swapScene() {
 }
 
 void Director::setRenderer(Renderer* renderer) {
-    if (renderer != renderer_) signature_->forget();
+    // The signature lives with the renderer: it hears of pictures dying only
+    // while something draws them (as the backends do), never after exit.
+    if (renderer != renderer_) signature_ = renderer ? std::make_unique<FrameSignature>() : nullptr;
     renderer_ = renderer;
 }
 
-void Director::surfaceChanged() { signature_->forget(); }
+void Director::surfaceChanged() {
+    if (signature_) signature_->forget();
+}
 
 void Director::setSkipStillFrames(bool on) {
     skipStill_ = on;
-    signature_->forget();
+    surfaceChanged();
 }
 
 bool Director::drawFrame(bool always) {
     if (!renderer_) return false;
-    if (skipStill_) {
+    if (skipStill_ && signature_) {
         // The walk the drawing would make, written down instead of drawn.
         signature_->start(view_);
         signature_->beginFrame();
@@ -185,7 +188,7 @@ void Director::reset() {
     AutoreleasePool::current().drain();
     view_ = nullptr;
     renderer_ = nullptr;
-    signature_->forget();
+    signature_.reset();
     skipStill_ = true;
     interval_ = 1.0 / 60;
     animating_ = true;
@@ -200,7 +203,7 @@ void Director::reset() {
 
 void Director::restoreAfterContextLoss() {
     if (renderer_) renderer_->invalidateTextures();
-    signature_->forget();
+    surfaceChanged();
 }
 
 }  // namespace eng

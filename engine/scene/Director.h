@@ -118,7 +118,7 @@ private:
     void advanceClock(float dt);
     FrameReport lastFrame_;
     Renderer* renderer_ = nullptr;
-    std::unique_ptr<FrameSignature> signature_;
+    std::unique_ptr<FrameSignature> signature_;  // while a renderer is set
     bool skipStill_ = true;
     // Draws when ALWAYS or when the frame shows something new; true when drawn.
     bool drawFrame(bool always);
