@@ -85,11 +85,12 @@ async function main() {
       let counting = true;
       const count = () => { if (counting) { animationFrames++; requestAnimationFrame(count); } };
       requestAnimationFrame(count);
-      const f0 = wbTest.framesRun(), t0 = performance.now();
+      const f0 = wbTest.framesRun(), d0 = wbTest.framesDrawn(), t0 = performance.now();
       await new Promise((r) => setTimeout(r, seconds * 1000));
       counting = false;
       const dt = (performance.now() - t0) / 1000;
-      return { fps: (wbTest.framesRun() - f0) / dt, animationFps: animationFrames / dt, scene: wbTest.dump().scene };
+      return { fps: (wbTest.framesRun() - f0) / dt, drawnFps: (wbTest.framesDrawn() - d0) / dt,
+               animationFps: animationFrames / dt, scene: wbTest.dump().scene };
     }, kSeconds);
     await page.screenshot({ path: path.join(outDir, `${scene.name.replace(/ /g, '-')}.png`) });
     scenes.push({ name: scene.name, ...m });
@@ -101,9 +102,9 @@ async function main() {
   for (const s of sizes()) console.log(`| ${s.name} | ${s.bytes} | ${s.gzip} |`);
   console.log(`\nfirst frame of the title after opening the page: median ${median(firstFrames).toFixed(0)} ms ` +
               `(${firstFrames.map((t) => t.toFixed(0)).join(', ')})\n`);
-  console.log('| scene | running scene | game frames/s | animation frames/s |\n|---|---|---:|---:|');
+  console.log('| scene | running scene | game frames/s | of those drawn/s | animation frames/s |\n|---|---|---:|---:|---:|');
   for (const s of scenes)
-    console.log(`| ${s.name} | ${s.scene} | ${s.fps.toFixed(1)} | ${s.animationFps.toFixed(1)} |`);
+    console.log(`| ${s.name} | ${s.scene} | ${s.fps.toFixed(1)} | ${s.drawnFps.toFixed(1)} | ${s.animationFps.toFixed(1)} |`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

@@ -16,8 +16,8 @@
 #    root (so `engine/render/sdl/` is checked, while a MIME type `image/png`,
 #    the app's `assets/` or an example `kitty/a.atlas` are not ours to check).
 # A path is looked for in the README's folder, then at the repository root;
-# `NAME.*` means some file of that stem (`WebSaving.*`), `NAME.h/.cpp` both
-# files. Paths under a folder .gitignore names (build/, out/) exist only after
+# `NAME.*` means some file of that stem (`WebSaving.*`), as does a bare stem
+# (`engine/audio/EffectClock`), `NAME.h/.cpp` both files. Paths under a folder .gitignore names (build/, out/) exist only after
 # a build or a run: they are skipped.
 # Prints every missing path as "README:line: path"; exit status 1 when there is one.
 set -u
@@ -73,6 +73,8 @@ exists() {
                 return 0
         elif [[ -e $base/$p ]]; then
             return 0
+        elif [[ ${p##*/} != *.* ]] && compgen -G "$base/$p.*" >/dev/null; then
+            return 0  # a module by its stem: engine/audio/EffectClock for its .h and .cpp
         fi
     done
     return 1

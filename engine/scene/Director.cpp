@@ -1,5 +1,6 @@
 #include "scene/Director.h"
 
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "base/Ref.h"
 #include "input/TouchDispatcher.h"
 #include "render/Renderer.h"
+#include "scene/FrameSignature.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
 
@@ -86,12 +88,41 @@ void Director::swapScene() {
     running_->onEnterTransitionDidFinish();
 }
 
-void Director::drawScene() {
-    if (!renderer_) return;
+void Director::setRenderer(Renderer* renderer) {
+    // The signature lives with the renderer: it hears of pictures dying only
+    // while something draws them (as the backends do), never after exit.
+    if (renderer != renderer_) signature_ = renderer ? std::make_unique<FrameSignature>() : nullptr;
+    renderer_ = renderer;
+}
+
+void Director::surfaceChanged() {
+    if (signature_) signature_->forget();
+}
+
+void Director::setSkipStillFrames(bool on) {
+    skipStill_ = on;
+    surfaceChanged();
+}
+
+bool Director::drawFrame(bool always) {
+    if (!renderer_) return false;
+    if (skipStill_ && signature_) {
+        // The walk the drawing would make, written down instead of drawn.
+        signature_->start(view_);
+        signature_->beginFrame();
+        if (running_) running_->visit(*signature_, AffineTransform::identity());
+        signature_->endFrame();
+        const bool changed = signature_->changed();
+        signature_->keep();
+        if (!changed && !always) return false;
+    }
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
+    return true;
 }
+
+void Director::drawScene() { drawFrame(true); }
 
 void Director::setAnimationInterval(double seconds) {
     if (seconds <= 0 || seconds == interval_) return;
@@ -112,14 +143,22 @@ void Director::advanceClock(float dt) {
 void Director::mainLoop(float dt) {
     // The clock runs in the background too; nothing else does.
     advanceClock(dt);
+    lastFrame_ = FrameReport{};
     if (animating_) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
         touches_->flushQueue();
         keypad_->flushQueue();
         actions_->update(dt);
         scheduler_.tick(dt);
         swapScene();
-        drawScene();
+        const auto updated = Clock::now();
+        lastFrame_.drawn = drawFrame(false);
+        const auto drawn = Clock::now();
         ++totalFrames_;
+        lastFrame_.ran = true;
+        lastFrame_.updateMs = std::chrono::duration<double, std::milli>(updated - start).count();
+        lastFrame_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
     }
     AutoreleasePool::current().drain();
 }
@@ -149,11 +188,14 @@ void Director::reset() {
     AutoreleasePool::current().drain();
     view_ = nullptr;
     renderer_ = nullptr;
+    signature_.reset();
+    skipStill_ = true;
     interval_ = 1.0 / 60;
     animating_ = true;
     displayStats_ = false;
     totalTime_ = 0;
     totalFrames_ = 0;
+    lastFrame_ = FrameReport{};
     intervalsElapsed_ = 0;
     otherTimeElapsed_ = 0;
     events::setTime(0);
@@ -161,6 +203,7 @@ void Director::reset() {
 
 void Director::restoreAfterContextLoss() {
     if (renderer_) renderer_->invalidateTextures();
+    surfaceChanged();
 }
 
 }  // namespace eng

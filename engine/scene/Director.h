@@ -5,6 +5,10 @@
 // advance actions; fire timers; swap in a scene that replaceScene asked for;
 // draw; drain the autorelease pool. stopAnimation() stops frames (no timers,
 // no actions) until startAnimation().
+//
+// A frame that would show nothing new is not drawn (FrameSignature.h): the
+// surface keeps the last frame drawn, which is the same picture, and the
+// host presents nothing (getLastFrame().drawn is false).
 #pragma once
 
 #include <memory>
@@ -15,6 +19,7 @@
 namespace eng {
 
 class ActionManager;
+class FrameSignature;
 class GLView;
 class KeypadDispatcher;
 class Renderer;
@@ -62,10 +67,28 @@ public:
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
 
-    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // What the last mainLoop did: whether a frame ran (not in the background
+    // or while stopped), whether it drew, and the wall-clock time of its
+    // update (input, actions, timers, the scene swap) and of its drawing.
+    struct FrameReport {
+        bool ran = false;
+        bool drawn = false;
+        double updateMs = 0, drawMs = 0;
+    };
+    const FrameReport& getLastFrame() const { return lastFrame_; }
+
+    void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return renderer_; }
-    // Draws the running scene into the renderer's current target.
+    // Draws the running scene into the renderer's current target, changed
+    // or not (a screenshot, a picture read back).
     void drawScene();
+    // The surface no longer shows the last frame drawn (made again, shown
+    // in a new place): the next frame draws whatever it shows.
+    void surfaceChanged();
+    // On (the default): frames that would show nothing new are not drawn.
+    // Off: every frame is drawn.
+    void setSkipStillFrames(bool on);
+    bool isSkippingStillFrames() const { return skipStill_; }
 
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager();
@@ -93,7 +116,12 @@ private:
     unsigned long long intervalsElapsed_ = 0;  // the clock: whole intervals ...
     double otherTimeElapsed_ = 0;              // ... plus every other dt
     void advanceClock(float dt);
+    FrameReport lastFrame_;
     Renderer* renderer_ = nullptr;
+    std::unique_ptr<FrameSignature> signature_;  // while a renderer is set
+    bool skipStill_ = true;
+    // Draws when ALWAYS or when the frame shows something new; true when drawn.
+    bool drawFrame(bool always);
     Scheduler scheduler_;
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<TouchDispatcher> touches_;

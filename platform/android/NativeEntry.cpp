@@ -86,6 +86,9 @@ void drawInHostContext(int width, int height) {
     }
     renderer = new eng::Gles2Renderer(width, height);
     eng::Director::getInstance()->setRenderer(renderer);
+    // GLSurfaceView swaps after every onDrawFrame and the buffer it swaps in
+    // holds nothing kept: each frame is drawn whole, changed or not.
+    eng::Director::getInstance()->setSkipStillFrames(false);
 }
 
 // The host's player takes the engine's sound on the render thread's first

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 using Level = AssetFinding::Level;
 
 // The sheets: cells big enough for a name of 36 characters at the font's own size.
-constexpr int kSheetColumns = 6, kSheetRows = 8;
-constexpr int kSheetCellWidth = 220, kSheetCellHeight = 165, kSheetLabelScale = 1;
+constexpr int kCheckColumns = 6, kCheckRows = 8;
+constexpr int kCheckCellWidth = 220, kCheckCellHeight = 165, kCheckLabelScale = 1;
 
 // What the game logged about NAME since event FROM: "missing", the reason in
 // "broken asset: NAME (reason)", or "" when it said nothing of it.
@@ -191,7 +191,7 @@ private:
                         std::to_string(kPhoneSideLimit) + " on a side");
             pictures_[file] = eng::Image{img.width, img.height, {}};
             if (sheet_.wanted) {
-                const double s = std::min({1.0, double(kSheetCellWidth) / img.width, double(kSheetCellHeight) / img.height});
+                const double s = std::min({1.0, double(kCheckCellWidth) / img.width, double(kCheckCellHeight) / img.height});
                 cell.picture = shrinkImage(img, std::max(1, int(img.width * s)), std::max(1, int(img.height * s)));
             }
         }
@@ -352,7 +352,7 @@ private:
 bool writeSheets(const Sheet& sheet, const std::string& dir, AssetReport& report) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    const size_t perSheet = size_t(kSheetColumns) * kSheetRows;
+    const size_t perSheet = size_t(kCheckColumns) * kCheckRows;
     for (size_t first = 0, n = 1; first < sheet.cells.size(); first += perSheet, ++n) {
         const std::vector<SheetCell> cells(sheet.cells.begin() + long(first),
                                            sheet.cells.begin() + long(std::min(sheet.cells.size(), first + perSheet)));
@@ -360,7 +360,7 @@ bool writeSheets(const Sheet& sheet, const std::string& dir, AssetReport& report
         std::snprintf(name, sizeof name, "asset-sheet-%02zu.png", n);
         const std::string path = (fs::path(dir) / name).string();
         std::string why;
-        const eng::Image img = composeContactSheet(cells, kSheetColumns, kSheetCellWidth, kSheetCellHeight, kSheetLabelScale);
+        const eng::Image img = composeContactSheet(cells, kCheckColumns, kCheckCellWidth, kCheckCellHeight, kCheckLabelScale);
         if (!eng::savePng(img, path, &why)) {
             report.findings.push_back({Level::Error, path, "the contact sheet cannot be written: " + why});
             return false;

@@ -34,7 +34,7 @@ bool parseSurface(const std::string& text, int& w, int& h) {
 std::string usageText() {
     return "usage: whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]\n"
            "                    [--writable DIR] [--out DIR] [--script FILE] [--monkey N]\n"
-           "                    [--renderer software|gl]\n"
+           "                    [--renderer software|gl] [--frame-times FILE]\n"
            "       whiskerbloom --check-assets DIR [--out DIR]\n"
            "  --headless       no window: run a script (or the built-in autoplay) in simulated time\n"
            "  --surface WxH    drawing surface in pixels (default 1024x768)\n"
@@ -72,7 +72,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         }
         const bool known = name == "--surface" || name == "--seed" || name == "--assets" ||
                            name == "--writable" || name == "--out" || name == "--script" ||
-                           name == "--monkey" || name == "--renderer" || name == "--check-assets";
+                           name == "--monkey" || name == "--renderer" || name == "--check-assets" ||
+                           name == "--frame-times";
         if (known && name != "--out" && name != "--check-assets" && notWithCheck.empty()) notWithCheck = name;
         if (!known) {
             error = "unknown option '" + eng::printable(args[i]) + "'";
@@ -122,6 +123,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.outGiven = true;
         } else if (name == "--check-assets") {
             out.checkAssets = value;
+        } else if (name == "--frame-times") {
+            out.frameTimes = value;
         } else {
             out.script = value;
         }

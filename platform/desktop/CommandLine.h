@@ -2,7 +2,7 @@
 //
 //   whiskerbloom [--headless] [--surface WxH] [--seed N] [--assets DIR]
 //                [--writable DIR] [--out DIR] [--script FILE] [--monkey N]
-//                [--renderer software|gl]
+//                [--renderer software|gl] [--frame-times FILE]
 //   whiskerbloom --check-assets DIR [--out DIR]
 //
 // Each option takes its value as the next argument or after '='.
@@ -24,6 +24,7 @@ struct CommandLine : GameOptions {
     std::string out = "out";
     std::string script;    // "" = the built-in autoplay; "-" = standard input
     long monkey = 0;       // > 0: play this many random events instead (headless, Monkey.h)
+    std::string frameTimes;  // "" = none; else every frame drawn and timed into this CSV (FrameTimes.h)
     bool rendererGiven = false;  // --renderer was given (the window's default is gl)
     std::string checkAssets;     // --check-assets DIR: check the art in DIR instead of playing (AssetCheck.h)
     bool outGiven = false;       // --out was given (with --check-assets: where the contact sheets go)

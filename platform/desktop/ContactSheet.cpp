@@ -68,6 +68,13 @@ std::string fitLabel(std::string label, int width, int scale) {
     return label + "..";
 }
 
+// The picture's size inside a cell, with its own aspect.
+void fitSize(const eng::Image& pic, int cellWidth, int cellHeight, int& w, int& h) {
+    const double s = std::min(double(cellWidth) / pic.width, double(cellHeight) / pic.height);
+    w = std::max(1, int(pic.width * s));
+    h = std::max(1, int(pic.height * s));
+}
+
 }  // namespace
 
 eng::Image shrinkImage(const eng::Image& img, int w, int h) {
@@ -120,10 +127,12 @@ eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns,
             fill(sheet, x0 + cellWidth - kMarkFrame, y0, kMarkFrame, cellHeight, kMissingColour);
             eng::drawText(sheet, x0 + kMargin, y0 + kMargin, cells[i].mark, kMissingColour, 2);
         } else {
-            // Fit inside the cell with the picture's own aspect, centred.
-            const double s = std::min(double(cellWidth) / pic.width, double(cellHeight) / pic.height);
-            const int w = std::max(1, int(pic.width * s)), h = std::max(1, int(pic.height * s));
-            blit(sheet, shrinkImage(pic, w, h), x0 + (cellWidth - w) / 2, y0 + (cellHeight - h) / 2);
+            // Fit inside the cell with the picture's own aspect, centred; a
+            // thumbnail made for the cell already is drawn as it is.
+            const bool thumbnail = pic.width <= cellWidth && pic.height <= cellHeight;
+            int w = pic.width, h = pic.height;
+            if (!thumbnail) fitSize(pic, cellWidth, cellHeight, w, h);
+            blit(sheet, thumbnail ? pic : shrinkImage(pic, w, h), x0 + (cellWidth - w) / 2, y0 + (cellHeight - h) / 2);
         }
         eng::drawText(sheet, x0, y0 + cellHeight + kMargin, fitLabel(cells[i].label, cellWidth, labelScale),
                       kLabelColour, labelScale);
@@ -137,7 +146,14 @@ bool writeContactSheet(const std::vector<std::string>& screenshots, const std::s
         SheetCell cell;
         std::filesystem::path p(shot);
         cell.label = p.extension() == ".png" ? p.stem().string() : p.filename().string();
-        cell.picture = eng::loadPngFile(shot);
+        // Only the thumbnail is kept: a run at 2048 x 1536 takes a dozen
+        // screenshots of 12 MB each.
+        const eng::Image full = eng::loadPngFile(shot);
+        if (!full.empty()) {
+            int w = 0, h = 0;
+            fitSize(full, kSheetCellWidth, kSheetCellHeight, w, h);
+            cell.picture = shrinkImage(full, w, h);
+        }
         cells.push_back(std::move(cell));
     }
     if (!eng::savePng(composeContactSheet(cells), path)) {

@@ -17,14 +17,17 @@ struct SheetCell {
 
 // Thumbnails of at most cellWidth x cellHeight pixels (aspect kept), in rows
 // of `columns`, each with its label under it (the font at labelScale times its
-// size). See-through pixels show over a grey check.
-eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns = 4, int cellWidth = 256,
-                               int cellHeight = 192, int labelScale = 2);
+// size). See-through pixels show over a grey check. A picture that fits a cell
+// already is drawn at its own size.
+constexpr int kSheetCellWidth = 256, kSheetCellHeight = 192;
+eng::Image composeContactSheet(const std::vector<SheetCell>& cells, int columns = 4, int cellWidth = kSheetCellWidth,
+                               int cellHeight = kSheetCellHeight, int labelScale = 2);
 
 // A box-filtered copy of img scaled to w x h.
 eng::Image shrinkImage(const eng::Image& img, int w, int h);
 
 // Reads each screenshot (label: its file name without the folder and ".png"),
+// keeping only its thumbnail (one full-size picture in memory at a time),
 // composes the sheet and saves it; false with a message when it cannot be written.
 bool writeContactSheet(const std::vector<std::string>& screenshots, const std::string& path, std::string& error);
 

@@ -7,6 +7,7 @@
 
 #include "Autoplay.h"
 #include "ContactSheet.h"
+#include "FrameTimes.h"
 #include "HeadlessHost.h"
 #include "Monkey.h"
 #include "Script.h"
@@ -33,6 +34,10 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
     BootOptions boot(options);
     boot.makeApp = makeApp;
     if (options.monkey > 0) {
+        if (!options.frameTimes.empty()) {
+            err << "--frame-times times a script or the autoplay, not a --monkey run\n";
+            return 2;
+        }
         MonkeyOptions monkey;
         monkey.events = options.monkey;
         monkey.seed = options.seed;
@@ -55,12 +60,22 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
         return 2;
     }
 
+    FrameTimes frameTimes;
+    const bool timed = !options.frameTimes.empty();
+    if (timed) {
+        if (!frameTimes.open(options.frameTimes, error)) {
+            err << error << "\n";
+            return 1;
+        }
+        boot.drawEveryFrame = true;
+    }
     HeadlessHost host;
     host.boot(boot);
     if (!host.surfaceError().empty()) {
         err << "cannot draw with --renderer " << rendererKindName(options.renderer) << ": " << host.surfaceError() << "\n";
         return 1;
     }
+    if (timed) frameTimes.attach(host);
     std::error_code ec;
     const auto where = std::filesystem::absolute(options.out, ec).lexically_normal();
     ScriptRunner runner(host, options.out);
@@ -69,7 +84,12 @@ int runHeadless(const CommandLine& options, std::ostream& out, std::ostream& err
     hostless::keepSharedPictureIn(options.writable.empty() ? where.string() : "");
     const bool ran = runner.run(script, error);
     hostless::keepSharedPictureIn("");
+    host.setFrameObserver({});
     if (!ran) {
+        err << error << "\n";
+        return 1;
+    }
+    if (timed && !frameTimes.close(error)) {
         err << error << "\n";
         return 1;
     }

@@ -30,6 +30,7 @@ struct HeadlessHost::Impl {
     std::string writable;
     bool ownsWritable = false;  // a temporary folder made for this run: removed at the end
     bool booted = false;
+    std::function<void()> frameObserver;
 
     void dropRenderers() {
         onDemand.reset();
@@ -96,8 +97,14 @@ void HeadlessHost::boot(const BootOptions& opts) {
 
 void HeadlessHost::frames(int n) {
     impl_->makeCurrent();
-    for (int i = 0; i < n; ++i) runOneFrame();
+    eng::Director* director = eng::Director::getInstance();
+    for (int i = 0; i < n; ++i) {
+        runOneFrame();
+        if (impl_->frameObserver && director->getLastFrame().ran) impl_->frameObserver();
+    }
 }
+
+void HeadlessHost::setFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
 
 bool HeadlessHost::surfaceLost() {
     recreateSurface(impl_->opts.surfaceWidth, impl_->opts.surfaceHeight);

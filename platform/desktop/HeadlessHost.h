@@ -40,6 +40,9 @@ public:
     void boot(const BootOptions& opts = {});
 
     void frames(int n) override;
+    // Called after every frame that runs (not in the background), however it
+    // was asked for: a wait, a touch, a key. Empty: none.
+    void setFrameObserver(std::function<void()> observer);
     bool surfaceLost() override;  // the host creates the surface again at once
     // Why the surface has no renderer although drawing was asked for ("" when it has one).
     const std::string& surfaceError() const;

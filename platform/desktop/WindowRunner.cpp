@@ -132,7 +132,9 @@ void pushClick(SDL_Window* window, int x, int y, bool down) {
 }
 
 // The end of a check run: the surface before it is shown, the window's picture and the dump.
-bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, std::ostream& err) {
+// FRAMESSHOWN: how many of the run's frames the window showed.
+bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, long framesShown,
+                      std::ostream& err) {
     if (check.out.empty()) {
         surface.compose();
         surface.show();
@@ -155,7 +157,8 @@ bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurfac
     SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable);
     dump["window"] = {{"size", {w, h}},
                       {"usable", {usable.x, usable.y, usable.w, usable.h}},
-                      {"drawing", surface.description()}};
+                      {"drawing", surface.description()},
+                      {"framesShown", framesShown}};
     std::ofstream file(dir / "dump.json");
     file << dump.dump(1) << "\n";
     ok = ok && bool(file);
@@ -163,10 +166,44 @@ bool writeCheckOutput(const WindowCheck& check, SDL_Window* window, WindowSurfac
     return ok;
 }
 
+// Events after which the window shows its picture again even when no frame
+// drew: it was uncovered, resized or moved to another display.
+bool asksToShowAgain(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT) return false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Handles the queued events; false when the player closed the window.
+// SHOWAGAIN turns true when one of them asks for the picture again.
+bool handleEvents(WindowInput& input, bool& showAgain) {
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (asksToShowAgain(e)) showAgain = true;
+        if (!input.handle(e)) running = false;
+    }
+    return running;
+}
+
+bool frameDrew() { return eng::Director::getInstance()->getLastFrame().drawn; }
+
 // Exactly check.frames frames, one a turn: the same moments as the headless driver's.
+// A frame that drew nothing new is not shown, as in play.
 int runCheck(const WindowCheck& check, SDL_Window* window, WindowSurface& surface, WindowInput& input,
              std::ostream& err) {
     bool running = true;
+    bool showAgain = true;
+    long shown = 0;
     for (long frame = 1; frame <= check.frames && running; ++frame) {
         if (check.resize && check.resize->frame == frame) {
             SDL_SetWindowSize(window, check.resize->width, check.resize->height);
@@ -176,16 +213,16 @@ int runCheck(const WindowCheck& check, SDL_Window* window, WindowSurface& surfac
         }
         if (check.click && check.click->frame == frame) pushClick(window, check.click->x, check.click->y, true);
         if (check.click && check.click->frame + 1 == frame) pushClick(window, check.click->x, check.click->y, false);
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (!input.handle(e)) running = false;
+        running = handleEvents(input, showAgain);
         eng::Director::getInstance()->mainLoop(float(kFrame));
-        if (frame < check.frames) {
+        if (frame < check.frames && (frameDrew() || showAgain)) {
             surface.compose();
             surface.show();
+            showAgain = false;
+            ++shown;
         }
     }
-    return writeCheckOutput(check, window, surface, err) ? 0 : 1;
+    return writeCheckOutput(check, window, surface, shown + 1, err) ? 0 : 1;  // the last is shown there
 }
 
 void runRealTime(WindowSurface& surface, WindowInput& input) {
@@ -193,24 +230,26 @@ void runRealTime(WindowSurface& surface, WindowInput& input) {
     Uint64 last = SDL_GetPerformanceCounter();
     double pending = 0;
     bool running = true;
+    bool showAgain = true;
     while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (!input.handle(e)) running = false;
+        running = handleEvents(input, showAgain);
 
         const Uint64 now = SDL_GetPerformanceCounter();
         pending += double(now - last) / ticksPerSecond;
         last = now;
         if (pending > kMaxCatchUp) pending = kMaxCatchUp;
-        bool ranFrame = false;
+        bool drew = false;
         while (running && pending >= kFrame) {
             eng::Director::getInstance()->mainLoop(float(kFrame));
             pending -= kFrame;
-            ranFrame = true;
+            drew = drew || frameDrew();
         }
-        if (ranFrame) {
+        // A frame that shows nothing new is neither drawn nor shown: the
+        // window keeps the picture it has.
+        if (drew || showAgain) {
             surface.compose();
             surface.show();
+            showAgain = false;
         } else {
             SDL_Delay(1);
         }

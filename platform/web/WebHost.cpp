@@ -63,6 +63,7 @@ struct WebHost {
     bool contextLost = false;
     bool firstFrameDrawn = false;
     int framesRun = 0;
+    int framesDrawn = 0;  // of those, the ones that showed something new (the rest draw nothing)
     std::string lastDump;
 };
 
@@ -93,6 +94,7 @@ Options parseOptions(int argc, char** argv) {
 void runFrame() {
     host::runOneFrame();
     ++gHost->framesRun;
+    if (eng::Director::getInstance()->getLastFrame().drawn) ++gHost->framesDrawn;
     gHost->saving->afterFrame();
     if (!gHost->firstFrameDrawn && !gHost->contextLost) {
         gHost->firstFrameDrawn = true;
@@ -168,6 +170,7 @@ EMSCRIPTEN_KEEPALIVE int wb_test_step(int frames) {
 
 // Frames run since launch (the benchmark counts them against the clock).
 EMSCRIPTEN_KEEPALIVE int wb_frames_run() { return gHost ? gHost->framesRun : 0; }
+EMSCRIPTEN_KEEPALIVE int wb_frames_drawn() { return gHost ? gHost->framesDrawn : 0; }
 
 // Draws the current frame again without running one (a picture after a
 // restored context, compared with the one before).

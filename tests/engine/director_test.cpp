@@ -63,6 +63,9 @@ struct JournalledScene {
     explicit JournalledScene(Scene* scene) {
         renderer.journal = &journal;
         Director::getInstance()->setRenderer(&renderer);
+        // The journal shows where a frame draws, so every frame draws here,
+        // whether it shows something new or not (still_frame_test.cpp).
+        Director::getInstance()->setSkipStillFrames(false);
         node = Journal::create(&journal);
         scene->addChild(node);
         node->scheduleUpdate();

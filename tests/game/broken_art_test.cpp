@@ -17,8 +17,8 @@
 #include "HeadlessHost.h"
 #include "SkeletalKitty.h"
 #include "Monkey.h"
-#include "Script.h"
 #include "Autoplay.h"
+#include "Script.h"
 #include "temp_folder.h"
 
 namespace {

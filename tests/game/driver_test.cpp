@@ -527,7 +527,7 @@ TEST(DriverOptions, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_EQ(o.script, "");
 
     ASSERT_TRUE(host::parseCommandLine({"--headless", "--surface", "1136x640", "--seed=42", "--assets", "art",
-                                        "--writable=w", "--out", "o", "--script", "-"},
+                                        "--writable=w", "--out", "o", "--script", "-", "--frame-times", "t.csv"},
                                        o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -538,6 +538,7 @@ TEST(DriverOptions, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_EQ(o.writable, "w");
     EXPECT_EQ(o.out, "o");
     EXPECT_EQ(o.script, "-");
+    EXPECT_EQ(o.frameTimes, "t.csv");
 
     const struct {
         std::vector<std::string> args;

@@ -1,10 +1,12 @@
-// A fresh folder under /tmp for one test's files, removed with everything in it
-// when the test is done.
+// A fresh folder under /tmp for one test's files, removed with everything in
+// it when the test is done; path is empty when none could be made.
 #pragma once
 
-#include <filesystem>
 #include <stdlib.h>
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 struct TempFolder {
     std::filesystem::path path;

@@ -302,6 +302,15 @@ check('a mouse click plays: the play button opens the kitty selection', async (c
   await page.mouse.up();
   await step(page, 120);
   expectEqual((await dumpOf(page)).scene, 'Character_Selection', 'the scene after the click');
+  // The kitties have jumped in and stand still for a while: those frames run
+  // and draw nothing (the canvas keeps its picture).
+  const counts = () => page.evaluate(() => [wbTest.framesRun(), wbTest.framesDrawn()]);
+  const [run0, drawn0] = await counts();
+  await step(page, 60);
+  const [run1, drawn1] = await counts();
+  expectEqual(run1 - run0, 60, 'frames run on the kitty selection');
+  expect(drawn1 - drawn0 < 40, `frames drawn of 60 on the still kitty selection: ${drawn1 - drawn0}`);
+  expect(drawn0 > 150, `frames drawn of the moving title and the kitties' jump: ${drawn0}`);
   await page.close();
 });
 

@@ -195,6 +195,41 @@ TEST_F(WindowTest, TheWindowDrawsWhatTheHeadlessDriverDraws) {
     }
 }
 
+// The kitty selection stands still once its kitties have jumped in: the
+// window shows none of those frames again, and its picture is still the one
+// the headless driver draws at that frame.
+TEST_F(WindowTest, FramesThatShowNothingNewAreNotShownAndThePictureStaysRight) {
+    constexpr int kClick = 60, kFrames = 330;  // still since about frame 290
+    Reference ref(1024, 768, true);
+    const eng::Vec2 play = ref.playButtonAt(kClick);
+    const eng::Vec2 at = *ref.host.pointOn("MainScrn_play.png");
+    ref.host.down(0, at.x, at.y);
+    ref.host.up(0, at.x, at.y);
+    ref.host.frames(kFrames - kClick - 1);
+    ASSERT_EQ(ref.host.sceneClass(), "Character_Selection");
+    const fs::path shot = dir / "headless.png";
+    ASSERT_TRUE(ref.host.screenshot(shot.string()));
+    const eng::Image headless = loadPng(shot);
+
+    for (const char* renderer : {"gl", "software"}) {
+        SCOPED_TRACE(renderer);
+        const WindowRun run = window({"--renderer", renderer},
+                                     {{"WHISKERBLOOM_WINDOW_FRAMES", std::to_string(kFrames)},
+                                      {"WHISKERBLOOM_WINDOW_CLICK", std::to_string(int(std::lround(play.x))) + "," +
+                                                                        std::to_string(int(std::lround(play.y))) +
+                                                                        "@" + std::to_string(kClick)}},
+                                     std::string("still-") + renderer);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(run.dump.is_object()) << run.err;
+        EXPECT_EQ(run.dump["frame"], kFrames);
+        EXPECT_EQ(run.dump["scene"], "Character_Selection");
+        const long shown = run.dump["window"]["framesShown"].get<long>();
+        EXPECT_GT(shown, kClick) << "the title's frames all move";
+        EXPECT_LT(shown, kFrames - 30) << "the still selection's frames are not shown";
+        expectSamePicture(run.screenshot, headless);
+    }
+}
+
 TEST_F(WindowTest, AResizedWindowShowsThePictureLetterBoxedAndClicksStillLand) {
     constexpr int kClick = 60, kFrames = 150;
     Reference ref(1024, 768, false);
