@@ -1,0 +1,167 @@
+// Loading the game (window.wbLoader): game.wasm and game.data are fetched
+// here so that the bar fills with their bytes as they arrive; then game.js
+// starts with both in memory. A failed download shows a plain message with
+// a button to try again (what arrived is kept); a browser without WebGL is
+// told so before anything is downloaded.
+//
+// After the first start the service worker (sw.js) keeps this build for
+// playing offline. When a newer build has been fetched in the background, it
+// takes over before anything is loaded and the page starts again from it, so
+// a page never runs with the files of another build.
+(function() {
+  'use strict';
+  // The build's file sizes (written into the page by the build); the
+  // response's own length where the page was not packaged.
+  var build = window.wbBuildInfo || { hash: '', sizes: {} };
+  var kFiles = ['game.wasm', 'game.data'];
+  var params = new URLSearchParams(location.search);
+
+  var bar = document.getElementById('progress');
+  var status = document.getElementById('status');
+  var message = document.getElementById('message');
+  var retry = document.getElementById('retry');
+
+  var loaded = {}, received = {}, expected = {};
+  var state = { phase: 'starting', failures: 0, offlineReady: false, build: build.hash };
+
+  function show(text, canRetry) {
+    message.textContent = text;
+    retry.hidden = !canRetry;
+    bar.hidden = !!text;
+    status.hidden = false;
+  }
+  function progress() {
+    var got = 0, total = 0;
+    kFiles.forEach(function(f) {
+      got += received[f] || 0;
+      total += expected[f] || build.sizes[f] || 0;
+    });
+    if (total > 0) bar.value = Math.min(1, got / total);
+    bar.setAttribute('aria-valuenow', String(Math.round(bar.value * 100)));
+  }
+  function fail(what) {
+    state.phase = 'failed';
+    state.failures++;
+    console.warn('download failed: ' + what);
+    show('The game could not be downloaded. Check the internet connection, then try again.', true);
+  }
+
+  function download(name) {
+    if (loaded[name]) return Promise.resolve();
+    received[name] = 0;
+    return fetch(name).then(function(response) {
+      if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
+      // Content-Length counts compressed bytes when the answer is compressed.
+      var length = +response.headers.get('Content-Length');
+      if (!build.sizes[name] && length && !response.headers.get('Content-Encoding')) expected[name] = length;
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function(b) { received[name] = b.byteLength; progress(); return new Uint8Array(b); });
+      }
+      var reader = response.body.getReader();
+      var parts = [];
+      var pump = function() {
+        return reader.read().then(function(r) {
+          if (r.done) return;
+          parts.push(r.value);
+          received[name] += r.value.length;
+          progress();
+          return pump();
+        });
+      };
+      return pump().then(function() {
+        var all = new Uint8Array(received[name]), at = 0;
+        parts.forEach(function(p) { all.set(p, at); at += p.length; });
+        return all;
+      });
+    }).then(function(bytes) {
+      if (build.sizes[name] && bytes.length !== build.sizes[name]) {
+        throw new Error(name + ': ' + bytes.length + ' bytes, not ' + build.sizes[name]);
+      }
+      loaded[name] = bytes;
+    });
+  }
+
+  function webglMissing() {
+    var c = document.createElement('canvas');
+    var gl = null;
+    try { gl = c.getContext('webgl') || c.getContext('experimental-webgl'); } catch (e) { gl = null; }
+    if (!gl) return true;
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return false;
+  }
+
+  function startGame() {
+    state.phase = 'starting the game';
+    var data = loaded['game.data'];
+    Module.wasmBinary = loaded['game.wasm'].buffer;
+    Module.getPreloadedPackage = function(name, size) {
+      return /game\.data$/.test(name) && data.length === size ? data.buffer : null;
+    };
+    var script = document.createElement('script');
+    script.src = 'game.js';
+    script.onerror = function() { script.remove(); fail('game.js'); };
+    document.body.appendChild(script);
+  }
+
+  function load() {
+    state.phase = 'downloading';
+    show('', false);
+    progress();
+    Promise.all(kFiles.map(download)).then(startGame, function(e) { fail(e.message || String(e)); });
+  }
+
+  // Called by the page once the game drew its first frame.
+  function started() {
+    state.phase = 'playing';
+    status.hidden = true;
+    keepOffline();
+  }
+
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || params.get('sw') === '0') return;
+    navigator.serviceWorker.register('sw.js').then(function(reg) {
+      return navigator.serviceWorker.ready;
+    }).then(function() {
+      state.offlineReady = true;
+    }, function(e) {
+      console.warn('cannot keep the game for offline play: ' + e);
+    });
+  }
+
+  // A newer build waiting in the background takes over, and the page starts
+  // again from it (resolves false then).
+  function takeNewerBuild() {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller || params.get('sw') === '0') {
+      return Promise.resolve(true);
+    }
+    return navigator.serviceWorker.getRegistration().then(function(reg) {
+      if (!reg || !reg.waiting) return true;
+      state.phase = 'updating';
+      return new Promise(function(resolve) {
+        navigator.serviceWorker.addEventListener('controllerchange', function() { resolve(); });
+        reg.waiting.postMessage('take-over');
+      }).then(function() {
+        location.reload();
+        return false;
+      });
+    }, function() { return true; });
+  }
+
+  retry.addEventListener('click', load);
+
+  window.wbLoader = {
+    start: function() {
+      if (webglMissing()) {
+        state.phase = 'no WebGL';
+        show('This browser cannot show the game: it gives no WebGL (3D drawing). ' +
+             'Try another browser, or turn on hardware acceleration in its settings.', false);
+        return;
+      }
+      takeNewerBuild().then(function(go) { if (go) load(); });
+    },
+    started: started,
+    fail: function(text) { state.phase = 'failed'; show(text, false); },
+    state: function() { return Object.assign({}, state); },
+  };
+})();
