@@ -38,7 +38,7 @@
     height = Math.max(16, Math.round(shortSide * ratio));
   }
 
-  var fit = { turned: false, scale: 1, cx: 0, cy: 0, fits: 0 };
+  var fit = { turned: false, scale: 1, cx: 0, cy: 0, w: 0, h: 0, fits: 0 };
 
   function refit() {
     var r = stage.getBoundingClientRect();
@@ -53,17 +53,26 @@
     fit.scale = scale;
     fit.cx = r.left + w / 2;
     fit.cy = r.top + h / 2;
+    fit.w = stage.clientWidth;
+    fit.h = stage.clientHeight;
     fit.fits++;
+  }
+  // A touch can come before the browser's resize event (a phone turned with
+  // a finger on the screen): the fit is checked against the screen first.
+  function current() {
+    if (stage.clientWidth !== fit.w || stage.clientHeight !== fit.h) refit();
   }
 
   // Page point (CSS pixels, as touches come) -> drawing-buffer pixel.
   function pageToSurface(x, y) {
+    current();
     var ex = x - fit.cx, ey = y - fit.cy;
     var dx = fit.turned ? ey : ex, dy = fit.turned ? -ex : ey;
     return { x: width / 2 + dx / fit.scale, y: height / 2 + dy / fit.scale };
   }
   // Drawing-buffer pixel -> page point.
   function surfaceToPage(x, y) {
+    current();
     var dx = (x - width / 2) * fit.scale, dy = (y - height / 2) * fit.scale;
     return fit.turned ? { x: fit.cx - dy, y: fit.cy + dx } : { x: fit.cx + dx, y: fit.cy + dy };
   }
@@ -74,7 +83,11 @@
   document.addEventListener('fullscreenchange', refit);
   document.addEventListener('webkitfullscreenchange', refit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
-  if (window.ResizeObserver) new ResizeObserver(refit).observe(stage);
+  if (window.ResizeObserver) new ResizeObserver(current).observe(stage);
+  if (window.matchMedia) {
+    var portrait = matchMedia('(orientation: portrait)');
+    if (portrait.addEventListener) portrait.addEventListener('change', refit);
+  }
 
   // The first touch on a phone: fullscreen, then landscape where allowed.
   var screenState = { fullscreen: 'not asked', orientation: 'not asked' };
@@ -122,6 +135,7 @@
     pageToSurface: pageToSurface,
     surfaceToPage: surfaceToPage,
     state: function() {
+      current();
       return { turned: fit.turned, scale: fit.scale, fits: fit.fits, width: width, height: height,
                fullscreen: screenState.fullscreen, orientation: screenState.orientation };
     },
