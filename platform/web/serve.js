@@ -136,7 +136,13 @@ function serve(root, port, onListening, options = {}) {
     // The head goes out with the first bytes: a read that fails before them
     // is still answered 500; one that fails later cuts the answer short.
     for (const [key, value] of Object.entries(headers)) res.setHeader(key, value);
-    const stream = fs.createReadStream(null, { fd, autoClose: true });
+    if (st.size === 0) {
+      fs.close(fd, () => {});
+      res.writeHead(200);
+      return res.end();
+    }
+    // No more than the length announced, though the file may grow meanwhile.
+    const stream = fs.createReadStream(null, { fd, autoClose: true, start: 0, end: st.size - 1 });
     stream.on('error', () => {
       if (!res.headersSent) for (const key of Object.keys(headers)) res.removeHeader(key);
       fail(res, 500);
