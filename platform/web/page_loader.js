@@ -5,9 +5,9 @@
 // told so before anything is downloaded.
 //
 // After the first start the service worker (sw.js) keeps this build for
-// playing offline. When a newer build has been fetched in the background, it
-// takes over before anything is loaded and the page starts again from it, so
-// a page never runs with the files of another build.
+// playing offline. A newer build on the server is fetched whole and takes
+// over before anything is loaded, and the page starts again from it, so a
+// page never runs with the files of another build.
 (function() {
   'use strict';
   // The build's file sizes (written into the page by the build); the
@@ -129,23 +129,42 @@
     });
   }
 
-  // A newer build waiting in the background takes over, and the page starts
-  // again from it (resolves false then).
+  // Before anything is loaded the server is asked for a newer build (a
+  // short wait at most: offline, or on a slow network, the kept build plays).
+  // A newer one is fetched whole, takes over, and the page starts again from
+  // it (resolves false then); one that fails to install leaves the kept build.
+  var kUpdateCheckMs = 2000;
   function takeNewerBuild() {
     if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller || params.get('sw') === '0') {
       return Promise.resolve(true);
     }
+    var wait = function(ms) { return new Promise(function(resolve) { setTimeout(resolve, ms); }); };
     return navigator.serviceWorker.getRegistration().then(function(reg) {
-      if (!reg || !reg.waiting) return true;
-      state.phase = 'updating';
-      return new Promise(function(resolve) {
-        navigator.serviceWorker.addEventListener('controllerchange', function() { resolve(); });
-        reg.waiting.postMessage('take-over');
-      }).then(function() {
-        location.reload();
-        return false;
+      if (!reg) return true;
+      var asked = reg.waiting ? Promise.resolve() : Promise.race([reg.update().catch(function() {}), wait(kUpdateCheckMs)]);
+      return asked.then(function() {
+        var worker = reg.waiting || reg.installing;
+        if (!worker) return true;
+        state.phase = 'updating';
+        return new Promise(function(resolve) {
+          var settle = function() {
+            if (worker.state === 'installed') resolve(true);
+            else if (worker.state === 'redundant' || worker.state === 'activated') resolve(false);
+          };
+          worker.addEventListener('statechange', settle);
+          settle();
+        }).then(function(installed) {
+          if (!installed) return true;
+          return new Promise(function(resolve) {
+            navigator.serviceWorker.addEventListener('controllerchange', function() { resolve(); });
+            worker.postMessage('take-over');
+          }).then(function() {
+            location.reload();
+            return false;
+          });
+        });
       });
-    }, function() { return true; });
+    }).catch(function() { return true; });
   }
 
   retry.addEventListener('click', load);
