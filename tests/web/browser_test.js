@@ -51,6 +51,7 @@ try {
   skip('playwright-core is not installed (npm ci in tests/web)');
 }
 const { serve } = require('../../platform/web/serve.js');
+const { waitBooted } = require('./harness.js');
 
 // --- the native side: the headless driver on the same steps -----------------
 // Steps are the driver's script commands; the browser side replays them.
@@ -91,9 +92,9 @@ async function openGame(context, base, query = 'test=1') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(`${base}?${query}&surface=${kSurface.w}x${kSurface.h}`);
-  await page.waitForFunction(() => window.wbTest && window.Module && Module.wbBooted, null, { timeout: 60000 });
   page.cdp = await context.newCDPSession(page);
+  await page.goto(`${base}?${query}&surface=${kSurface.w}x${kSurface.h}`);
+  await waitBooted(page, page.cdp);
   return page;
 }
 

@@ -57,14 +57,28 @@ async function serveDir(dir, options) {
   return { base: `http://127.0.0.1:${port}/`, server };
 }
 
+// Waits until the game booted, asking through the DevTools protocol itself:
+// playwright's own evaluate counts as a user gesture, which would let sound
+// start before any touch.
+async function waitBooted(page, cdp, timeoutMs = 60000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const { result } = await cdp.send('Runtime.evaluate', {
+      expression: '!!(window.wbTest && window.Module && Module.wbBooted)', returnByValue: true });
+    if (result.value) return;
+    if (Date.now() > until) throw new Error(`the game did not boot in ${timeoutMs / 1000} s`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 // Opens the game and waits until it booted.
 async function openGame(context, url) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.wbTest && window.Module && Module.wbBooted, null, { timeout: 60000 });
   page.cdp = await context.newCDPSession(page);
+  await page.goto(url);
+  await waitBooted(page, page.cdp);
   return page;
 }
 
@@ -141,6 +155,6 @@ async function runChecks(checks, ctx, done = async () => {}) {
 }
 
 module.exports = {
-  kSkip, option, skip, browserOrSkip, serveDir, openGame, step, dumpOf, toPage, touch, tap,
+  kSkip, option, skip, browserOrSkip, serveDir, waitBooted, openGame, step, dumpOf, toPage, touch, tap,
   findPicture, pointOn, tapPicture, expect, expectEqual, runChecks,
 };
