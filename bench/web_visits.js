@@ -4,7 +4,8 @@
 // (with and without the precompressed copies) and on a second one (the
 // service worker's copy), the time from opening the page to the title's
 // first frame on a first and a second visit, and what the drawing buffer's
-// cap saves on a phone (frames a second at the capped and the full density).
+// cap saves on a phone (the cost of a frame at the capped and the full
+// density).
 // Measured, not asserted.
 //
 //   taskset -c 0,1 node bench/web_visits.js [--web build/web] [--loads N]
@@ -46,7 +47,7 @@ async function visit(context, url) {
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.wbFirstFrameMs, null, { timeout: 60000 });
-  const firstFrame = await page.evaluate(() => Module.wbFirstFrameMs);
+  const firstFrame = await page.evaluate(() => [Module.wbFirstFrameMs, wbLoader.state().downloadedMs]);
   // The offline copy is made after the start: part of the first visit.
   await page.waitForFunction(() => wbLoader.state().offlineReady, null, { timeout: 60000 });
   await page.waitForTimeout(300);
@@ -74,43 +75,59 @@ async function visits(browser, precompressed) {
   return { first, second, firstBytes, secondBytes };
 }
 
-// Frames a second on a portrait phone at a drawing buffer of `surface`.
-async function phoneFps(browser, base, surface) {
+// The cost of a frame on a portrait phone at a drawing buffer of `surface`
+// (test mode: 30 frames stepped, then the canvas read back so the GPU
+// process has drawn them all), for the title and the bath: ms a frame.
+async function phoneFrameMs(browser, base, surface) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                                              isMobile: true, hasTouch: true });
   const page = await context.newPage();
-  await page.goto(`${base}?sw=0&fullscreen=0${surface ? `&surface=${surface}` : ''}`);
-  await page.waitForFunction(() => window.wbTest && Module.wbFirstFrameMs, null, { timeout: 60000 });
+  await page.goto(`${base}?test=1&sw=0&fullscreen=0${surface ? `&surface=${surface}` : ''}`);
+  await page.waitForFunction(() => window.wbTest && Module.wbBooted, null, { timeout: 60000 });
   const cdp = await context.newCDPSession(page);
+  const step = (n) => page.evaluate((k) => wbTest.step(k), n);
   const tap = async (x, y) => {
     const at = await page.evaluate(([a, b]) => wbTest.engineToPage(a, b), [x, y]);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
-    await page.waitForTimeout(50);
+    await step(1);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await step(1);
   };
-  // Waits are in the game's time (a slow machine runs it slower than the clock).
-  const gameWait = async (seconds) => {
-    const until = (await page.evaluate(() => wbTest.framesRun())) + Math.round(seconds * 60);
-    await page.waitForFunction((n) => wbTest.framesRun() >= n, until, { timeout: 120000, polling: 100 });
-  };
-  const out = {};
-  await gameWait(2.5);
-  for (const [scene, taps] of [['title', []], ['bath', [[535, 256, 2], [272, 428, 1.5], [900, 680, 1]]]]) {
-    for (const [x, y, wait] of taps) {
-      await tap(x, y);
-      await gameWait(wait);
+  const cost = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const sync = () => {
+      const g = document.createElement('canvas').getContext('2d');
+      g.drawImage(c, 0, 0, 1, 1);
+      return g.getImageData(0, 0, 1, 1).data[0];
+    };
+    const runs = [];
+    for (let r = 0; r < 3; r++) {
+      sync();
+      const t0 = performance.now();
+      wbTest.step(30);
+      sync();
+      runs.push((performance.now() - t0) / 30);
     }
-    out[scene] = await page.evaluate(async () => {
-      const f0 = wbTest.framesRun(), t0 = performance.now();
-      let frames = 0, on = true;
-      const count = () => { if (on) { frames++; requestAnimationFrame(count); } };
-      requestAnimationFrame(count);
-      await new Promise((r) => setTimeout(r, 3000));
-      on = false;
-      const dt = (performance.now() - t0) / 1000;
-      return { steps: (wbTest.framesRun() - f0) / dt, frames: frames / dt, scene: wbTest.dump().scene };
-    });
+    return runs.sort((a, b) => a - b)[1];
+  });
+  await step(150);
+  const out = { title: await cost() };
+  // The buttons by their pictures: the game lays itself out by the surface's size.
+  const centre = (picture) => page.evaluate((name) => {
+    const find = (n) => {
+      if (n.picture === name && n.visible !== false) return n;
+      for (const c of n.children || []) { const hit = find(c); if (hit) return hit; }
+      return null;
+    };
+    const [x, y, w, h] = find(wbTest.dump().tree).worldBox;
+    return [x + w / 2, y + h / 2];
+  }, picture);
+  for (const [picture, frames] of [['MainScrn_play.png', 120], ['Character-1.png', 90], ['Loading_close.png', 60]]) {
+    await tap(...(await centre(picture)));
+    await step(frames);
   }
+  out.bath = await cost();
+  out.scene = await page.evaluate(() => wbTest.dump().scene);
   out.buffer = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   await context.close();
   return out;
@@ -128,18 +145,19 @@ async function main() {
   console.log('| visit | bytes sent, precompressed copies | without them |\n|---|---:|---:|');
   console.log(`| first | ${compressed.firstBytes} (${kib(compressed.firstBytes)}) | ${plain.firstBytes} (${kib(plain.firstBytes)}) |`);
   console.log(`| second | ${compressed.secondBytes} (${kib(compressed.secondBytes)}) | ${plain.secondBytes} (${kib(plain.secondBytes)}) |`);
-  const ms = (xs) => `${median(xs).toFixed(0)} ms (${xs.map((t) => t.toFixed(0)).join(', ')})`;
+  // [first frame, downloads done] a load: medians of each.
+  const ms = (xs) => `${median(xs.map((x) => x[0])).toFixed(0)} ms (downloads done at ` +
+                     `${median(xs.map((x) => x[1])).toFixed(0)} ms; ${xs.map((x) => x[0].toFixed(0)).join(', ')})`;
   console.log(`\npage open to first frame, first visit: ${ms(compressed.first)}; second visit: ${ms(compressed.second)}`);
   console.log(`without the precompressed copies: first ${ms(plain.first)}; second ${ms(plain.second)}`);
 
   const server = await countingServer({});
-  const capped = await phoneFps(browser, server.base, null);
-  const full = await phoneFps(browser, server.base, '2532x1170');
+  const capped = await phoneFrameMs(browser, server.base, null);
+  const full = await phoneFrameMs(browser, server.base, '2532x1170');
   server.close();
-  console.log('\n| portrait phone, buffer | title steps/s | frames/s | bath steps/s | frames/s |\n|---|---:|---:|---:|---:|');
+  console.log('\n| portrait phone, drawing buffer | title, ms a frame | bath, ms a frame |\n|---|---:|---:|');
   for (const r of [capped, full]) {
-    console.log(`| ${r.buffer.join(' x ')} | ${r.title.steps.toFixed(1)} | ${r.title.frames.toFixed(1)} | ` +
-                `${r.bath.steps.toFixed(1)} (${r.bath.scene}) | ${r.bath.frames.toFixed(1)} |`);
+    console.log(`| ${r.buffer.join(' x ')} | ${r.title.toFixed(1)} | ${r.bath.toFixed(1)} (${r.scene}) |`);
   }
   await browser.close();
 }

@@ -93,6 +93,7 @@
 
   function startGame() {
     state.phase = 'starting the game';
+    state.downloadedMs = performance.now();
     var data = loaded['game.data'];
     Module.wasmBinary = loaded['game.wasm'].buffer;
     Module.getPreloadedPackage = function(name, size) {
@@ -132,8 +133,9 @@
   // Before anything is loaded the server is asked for a newer build (a
   // short wait at most: offline, or on a slow network, the kept build plays).
   // A newer one is fetched whole, takes over, and the page starts again from
-  // it (resolves false then); one that fails to install leaves the kept build.
-  var kUpdateCheckMs = 2000;
+  // it (resolves false then); one that fails to install, or takes longer
+  // than kUpdateFetchMs, leaves the kept build to play this time.
+  var kUpdateCheckMs = 2000, kUpdateFetchMs = 15000;
   function takeNewerBuild() {
     if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller || params.get('sw') === '0') {
       return Promise.resolve(true);
@@ -146,14 +148,15 @@
         var worker = reg.waiting || reg.installing;
         if (!worker) return true;
         state.phase = 'updating';
-        return new Promise(function(resolve) {
+        // A slow network plays the kept build; the new one waits for the next visit.
+        return Promise.race([new Promise(function(resolve) {
           var settle = function() {
             if (worker.state === 'installed') resolve(true);
             else if (worker.state === 'redundant' || worker.state === 'activated') resolve(false);
           };
           worker.addEventListener('statechange', settle);
           settle();
-        }).then(function(installed) {
+        }), wait(kUpdateFetchMs).then(function() { return false; })]).then(function(installed) {
           if (!installed) return true;
           return new Promise(function(resolve) {
             navigator.serviceWorker.addEventListener('controllerchange', function() { resolve(); });
