@@ -155,6 +155,6 @@ async function runChecks(checks, ctx, done = async () => {}) {
 }
 
 module.exports = {
-  kSkip, option, skip, browserOrSkip, serveDir, waitBooted, openGame, step, dumpOf, toPage, touch, tap,
+  kSkip, option, skip, findChromium, browserOrSkip, serveDir, waitBooted, openGame, step, dumpOf, toPage, touch, tap,
   findPicture, pointOn, tapPicture, expect, expectEqual, runChecks,
 };
