@@ -1,6 +1,7 @@
 // Loading the game (window.wbLoader): game.wasm and game.data are fetched
-// here so that the bar fills with their bytes as they arrive; then game.js
-// starts with both in memory. A failed download shows a plain message with
+// here so that the bar fills with their bytes as they arrive (the
+// WebAssembly compiles as soon as it is in); then game.js starts with both
+// in memory. A failed download shows a plain message with
 // a button to try again (what arrived is kept); a browser without WebGL is
 // told so before anything is downloaded.
 //
@@ -77,6 +78,8 @@
       if (build.sizes[name] && bytes.length !== build.sizes[name]) {
         throw new Error(name + ': ' + bytes.length + ' bytes, not ' + build.sizes[name]);
       }
+      // The WebAssembly compiles while the art still downloads.
+      if (name === 'game.wasm') return WebAssembly.compile(bytes).then(function(m) { loaded[name] = m; });
       loaded[name] = bytes;
     });
   }
@@ -95,7 +98,12 @@
     state.phase = 'starting the game';
     state.downloadedMs = performance.now();
     var data = loaded['game.data'];
-    Module.wasmBinary = loaded['game.wasm'].buffer;
+    var compiled = loaded['game.wasm'];
+    Module.instantiateWasm = function(imports, receive) {
+      WebAssembly.instantiate(compiled, imports).then(function(instance) { receive(instance, compiled); },
+                                                      function(e) { fail('game.wasm: ' + e); });
+      return {};
+    };
     Module.getPreloadedPackage = function(name, size) {
       return /game\.data$/.test(name) && data.length === size ? data.buffer : null;
     };
