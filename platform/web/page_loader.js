@@ -47,6 +47,12 @@
     show('The game could not be downloaded. Check the internet connection, then try again.', true);
   }
 
+  // Nothing to try again (no WebGL, the game would not start).
+  function stop(text) {
+    state.phase = 'failed';
+    show(text, false);
+  }
+
   function download(name) {
     if (loaded[name]) return Promise.resolve();
     received[name] = 0;
@@ -101,7 +107,7 @@
     var compiled = loaded['game.wasm'];
     Module.instantiateWasm = function(imports, receive) {
       WebAssembly.instantiate(compiled, imports).then(function(instance) { receive(instance, compiled); },
-                                                      function(e) { fail('game.wasm: ' + e); });
+                                                      function(e) { stop('The game could not start here (' + e + ').'); });
       return {};
     };
     Module.getPreloadedPackage = function(name, size) {
@@ -120,7 +126,7 @@
     Promise.all(kFiles.map(download)).then(startGame, function(e) { fail(e.message || String(e)); });
   }
 
-  // Called by the page once the game drew its first frame.
+  // Called by the page once the game started (its main ran).
   function started() {
     state.phase = 'playing';
     status.hidden = true;
@@ -183,15 +189,14 @@
   window.wbLoader = {
     start: function() {
       if (webglMissing()) {
-        state.phase = 'no WebGL';
-        show('This browser cannot show the game: it gives no WebGL (3D drawing). ' +
-             'Try another browser, or turn on hardware acceleration in its settings.', false);
+        stop('This browser cannot show the game: it gives no WebGL (3D drawing). ' +
+             'Try another browser, or turn on hardware acceleration in its settings.');
         return;
       }
       takeNewerBuild().then(function(go) { if (go) load(); });
     },
     started: started,
-    fail: function(text) { state.phase = 'failed'; show(text, false); },
+    fail: stop,
     state: function() { return Object.assign({}, state); },
   };
 })();
