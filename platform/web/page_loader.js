@@ -23,7 +23,7 @@
   var retry = document.getElementById('retry');
 
   var loaded = {}, received = {}, expected = {};
-  var state = { phase: 'starting', failures: 0, offlineReady: false, build: build.hash };
+  var state = { phase: 'starting', failures: 0, offline: 'not asked', offlineReady: false, build: build.hash };
 
   function show(text, canRetry) {
     message.textContent = text;
@@ -133,13 +133,24 @@
     keepOffline();
   }
 
+  // state.offline: 'asked', then 'kept' or 'not kept' (a copy that would
+  // not be all of one build, or no room).
   function keepOffline() {
     if (!('serviceWorker' in navigator) || params.get('sw') === '0') return;
+    state.offline = 'asked';
     navigator.serviceWorker.register('sw.js').then(function(reg) {
+      var worker = reg.installing;
+      if (worker) {
+        worker.addEventListener('statechange', function() {
+          if (worker.state === 'redundant' && state.offline === 'asked') state.offline = 'not kept';
+        });
+      }
       return navigator.serviceWorker.ready;
     }).then(function() {
       state.offlineReady = true;
+      state.offline = 'kept';
     }, function(e) {
+      state.offline = 'not kept';
       console.warn('cannot keep the game for offline play: ' + e);
     });
   }

@@ -115,6 +115,31 @@ check('a new build on the server replaces the kept one whole on the next visit',
   expectEqual(page.errors, [], 'page errors');
 });
 
+check('a copy is never kept of files that are not all of one build', async (ctx) => {
+  // The server's game.js changed after the build was packaged (a build
+  // being made again while it is served): sw.js names another game.js.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-mixed-'));
+  for (const f of fs.readdirSync(webDir)) fs.copyFileSync(path.join(webDir, f), path.join(dir, f));
+  fs.appendFileSync(path.join(dir, 'game.js'), '\n// half of a new build\n');
+  fs.rmSync(path.join(dir, 'game.js.br'));
+  fs.rmSync(path.join(dir, 'game.js.gz'));
+  const mixed = await countedServer(dir);
+  try {
+    const page = await h.openGame(ctx.context, `${mixed.base}?test=1`);
+    await page.waitForFunction(() => wbLoader.state().offline !== 'asked' && wbLoader.state().offline !== 'not asked',
+                               null, { timeout: 30000 });
+    expectEqual(await page.evaluate(async () => [await caches.keys(), !!navigator.serviceWorker.controller,
+                                                 wbLoader.state().offline]),
+                [[], false, 'not kept'], 'kept copies, a controlling worker, the offline copy');
+    await step(page, 150);
+    await expectTitle(page, 'played from the network');
+    await page.close();
+  } finally {
+    mixed.server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 check('installable: Chromium finds nothing missing; the manifest and its icons', async (ctx) => {
   const page = ctx.keptPage;
   expect(page, 'needs the first visit');
