@@ -38,12 +38,18 @@ fs.utimesSync(path.join(dir, 'game.data.gz'), past, past);
 fs.writeFileSync(path.join(dir, 'locked.data'), 'secret');
 fs.chmodSync(path.join(dir, 'locked.data'), 0);
 
-// Root reads any file: the server then runs as nobody, as a user would run it.
-const asUser = process.getuid?.() === 0 ? { uid: 65534, gid: 65534 } : {};
+// Root reads any file: the server then runs as nobody, as a user would run
+// it, from a copy beside the folder (the checkout may be closed to nobody).
+const asRoot = process.getuid?.() === 0;
+const asUser = asRoot ? { uid: 65534, gid: 65534 } : {};
+const serverDir = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-serve-js-'));
+fs.chmodSync(serverDir, 0o755);
+const serverJs = asRoot ? path.join(serverDir, 'serve.js') : serveJs;
+if (asRoot) fs.copyFileSync(serveJs, serverJs);
 
 // The server as ./play --web starts it: resolves { port, child } once it listens.
 function startServer(args = [dir, '--port', '0']) {
-  const child = spawn(process.execPath, [serveJs, ...args], { stdio: ['ignore', 'pipe', 'pipe'], ...asUser });
+  const child = spawn(process.execPath, [serverJs, ...args], { stdio: ['ignore', 'pipe', 'pipe'], ...asUser });
   child.stderrText = '';
   child.stderr.on('data', (d) => { child.stderrText += d; });
   child.exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
@@ -195,5 +201,6 @@ check('a missing folder or a bad port: one clear line and exit status 2', async 
     server.child.kill('SIGTERM');
     await server.child.exited;
     fs.rmSync(dir, { recursive: true, force: true });
+    fs.rmSync(serverDir, { recursive: true, force: true });
   });
 })().catch((e) => { console.error(e); process.exit(1); });
