@@ -9,8 +9,8 @@
 #include "engine/engine.h"
 
 extern "C" {
-// web_host.js: the canvas's rectangle on the page (CSS pixels) and its drawing buffer size.
-void wb_canvas_rect(double out[6]);
+// web_host.js: a page point (CSS pixels) to the drawing buffer's pixel.
+void wb_page_to_surface(double x, double y, double out[2]);
 }
 
 namespace web {
@@ -112,11 +112,10 @@ void WebInput::attach(const char* canvasSelector, bool record) {
 }
 
 void WebInput::toSurface(long clientX, long clientY, float& x, float& y) const {
-    double r[6];  // left, top, css width, css height, buffer width, buffer height
-    wb_canvas_rect(r);
-    const double sx = r[2] > 0 ? r[4] / r[2] : 1, sy = r[3] > 0 ? r[5] / r[3] : 1;
-    x = float((double(clientX) - r[0]) * sx);
-    y = float((double(clientY) - r[1]) * sy);
+    double p[2];
+    wb_page_to_surface(double(clientX), double(clientY), p);
+    x = float(p[0]);
+    y = float(p[1]);
 }
 
 }  // namespace web

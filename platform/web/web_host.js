@@ -55,10 +55,12 @@ mergeInto(LibraryManager.library, {
 });
 
 mergeInto(LibraryManager.library, {
-  wb_canvas_rect: function(out) {
-    var c = document.getElementById('canvas');
-    var r = c.getBoundingClientRect();
-    var v = [r.left, r.top, r.width, r.height, c.width, c.height];
-    for (var i = 0; i < 6; i++) HEAPF64[(out >> 3) + i] = v[i];
+  // A page point (CSS pixels) to the drawing buffer's pixel, through the
+  // canvas's fit on the page and its quarter turn on a portrait screen
+  // (page_fit.js).
+  wb_page_to_surface: function(x, y, out) {
+    var p = window['wbFit']['pageToSurface'](x, y);
+    HEAPF64[out >> 3] = p['x'];
+    HEAPF64[(out >> 3) + 1] = p['y'];
   },
 });

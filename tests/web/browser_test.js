@@ -27,15 +27,7 @@ function option(name, fallback) {
 const webDir = path.resolve(option('--web', 'build/web'));
 const nativeBin = path.resolve(option('--whiskerbloom', 'build/asan/whiskerbloom'));
 const outDir = path.resolve(option('--out', 'build/web-test'));
-// WB_CHROMIUM, else the chromium on the PATH (Debian's: /usr/bin/chromium).
-function findChromium() {
-  if (process.env.WB_CHROMIUM) return process.env.WB_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (dir && fs.existsSync(candidate)) return candidate;
-  }
-  return '/usr/bin/chromium';
-}
+const { findChromium, waitBooted, step, toPage, touch, tap, findPicture } = require('./harness.js');
 const chromiumPath = findChromium();
 
 function skip(why) {
@@ -91,32 +83,10 @@ async function openGame(context, base, query = 'test=1') {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(`${base}?${query}&surface=${kSurface.w}x${kSurface.h}`);
-  await page.waitForFunction(() => window.wbTest && window.Module && Module.wbBooted, null, { timeout: 60000 });
   page.cdp = await context.newCDPSession(page);
+  await page.goto(`${base}?${query}&surface=${kSurface.w}x${kSurface.h}`);
+  await waitBooted(page, page.cdp);
   return page;
-}
-
-const step = (page, n) => page.evaluate((k) => wbTest.step(k), n);
-const toPage = (page, x, y) => page.evaluate(([a, b]) => wbTest.engineToPage(a, b), [x, y]);
-
-// Real touch events through the DevTools protocol: `points` are engine
-// points with an id each (for touchEnd, the fingers that lift).
-async function touch(page, type, points) {
-  const touchPoints = [];
-  for (const p of points) {
-    const at = await toPage(page, p.x, p.y);
-    touchPoints.push({ x: at.x, y: at.y, id: p.id });
-  }
-  await page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
-}
-
-// The driver's tap: down, one frame, up, one frame.
-async function tap(page, x, y) {
-  await touch(page, 'touchStart', [{ id: 1, x, y }]);
-  await step(page, 1);
-  await touch(page, 'touchEnd', []);
-  await step(page, 1);
 }
 
 async function replay(page, commands, onShot) {
@@ -188,15 +158,6 @@ const soundCall = (c) => {
   if ('value' in c) out.value = Math.round(c.value * 1e6) / 1e6;
   return out;
 };
-function findPicture(node, picture) {
-  if (!node) return null;
-  if (node.picture === picture && node.visible !== false) return node;
-  for (const child of node.children || []) {
-    const hit = findPicture(child, picture);
-    if (hit) return hit;
-  }
-  return null;
-}
 async function tapPicture(page, picture) {
   const node = findPicture((await dumpOf(page)).tree, picture);
   expect(node, `no ${picture} on the screen`);
