@@ -25,6 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using Level = AssetFinding::Level;
 
+// The browser page's icons, made by the placeholder-art generator
+// (platform/web/CMakeLists.txt packs them beside the page, not in the art).
+bool isPageIcon(const std::string& name) {
+    return name == "web-icon-192.png" || name == "web-icon-512.png" || name == "web-favicon.png";
+}
+
 // The sheets: cells big enough for a name of 36 characters at the font's own size.
 constexpr int kCheckColumns = 6, kCheckRows = 8;
 constexpr int kCheckCellWidth = 220, kCheckCellHeight = 165, kCheckLabelScale = 1;
@@ -344,7 +350,7 @@ private:
         for (const std::string& rel : present_) {
             bool hidden = false;  // dot files: the generator's and the build's bookkeeping, an editor's
             for (const auto& part : fs::path(rel)) hidden = hidden || part.string().rfind('.', 0) == 0;
-            if (!hidden && !named_.count(rel)) say(Level::Note, rel, "unused: the game never names it");
+            if (!hidden && !named_.count(rel) && !isPageIcon(rel)) say(Level::Note, rel, "unused: the game never names it");
         }
     }
 };
@@ -390,7 +396,12 @@ const assetgen::Manifest& gameAssetList() {
         assetgen::Manifest m = assetgen::parseManifest(
             std::string(reinterpret_cast<const char*>(kAssetManifestBytes), kAssetManifestSize), "manifest.txt", errors);
         // The build made the placeholder art from this very text, so it parsed there.
-        return errors.empty() ? m : assetgen::Manifest{};
+        if (!errors.empty()) return assetgen::Manifest{};
+        // The browser page's icons are drawn beside the art but the game never
+        // reads them (the page takes them from the placeholder art whatever
+        // art it plays with): an artist's folder need not have them.
+        std::erase_if(m.entries, [](const assetgen::Entry& e) { return isPageIcon(e.name); });
+        return m;
     }();
     return list;
 }
