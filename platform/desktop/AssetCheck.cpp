@@ -25,12 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Level = AssetFinding::Level;
 
-// The browser page's icons, made by the placeholder-art generator
-// (platform/web/CMakeLists.txt packs them beside the page, not in the art).
-bool isPageIcon(const std::string& name) {
-    return name == "web-icon-192.png" || name == "web-icon-512.png" || name == "web-favicon.png";
-}
-
 // The sheets: cells big enough for a name of 36 characters at the font's own size.
 constexpr int kCheckColumns = 6, kCheckRows = 8;
 constexpr int kCheckCellWidth = 220, kCheckCellHeight = 165, kCheckLabelScale = 1;
@@ -385,6 +379,10 @@ const char* levelName(Level level) {
 }
 
 }  // namespace
+
+bool isPageIcon(const std::string& name) {
+    return name == "web-icon-192.png" || name == "web-icon-512.png" || name == "web-favicon.png";
+}
 
 size_t AssetReport::count(AssetFinding::Level level) const {
     return size_t(std::count_if(findings.begin(), findings.end(), [&](const AssetFinding& f) { return f.level == level; }));

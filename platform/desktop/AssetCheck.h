@@ -39,6 +39,12 @@ struct AssetReport {
 // The list of the game's assets compiled into the game.
 const assetgen::Manifest& gameAssetList();
 
+// The browser page's icons (web-icon-192.png, web-icon-512.png,
+// web-favicon.png): the generator draws them beside the art, the page takes
+// them from there, and the game never reads them, so the list above leaves
+// them out and an artist's folder need not have them.
+bool isPageIcon(const std::string& name);
+
 // A side of a picture off by more than this factor from the size the game lays
 // out for (the placeholder's) is warned of.
 constexpr double kFarSizeFactor = 1.25;

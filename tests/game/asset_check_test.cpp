@@ -186,10 +186,12 @@ TEST(AssetCheck, ThePlaceholderArtPassesWithNoProblem) {
     EXPECT_EQ(summaries, 1u) << out.str();
     const host::AssetReport report = host::checkAssets(kArt.string());
     for (const host::AssetFinding& f : report.findings) EXPECT_TRUE(placeholderNote(f)) << host::findingLine(f);
-    // Every file of the generated art is one the game names.
+    // Every file of the generated art is one the game names, but for the
+    // browser page's icons.
     EXPECT_EQ(report.filesChecked, size_t(std::count_if(fs::directory_iterator(kArt), fs::directory_iterator(),
                                                           [](const fs::directory_entry& e) {
-                                                              return e.path().filename().string()[0] != '.';
+                                                              const std::string name = e.path().filename().string();
+                                                              return name[0] != '.' && !host::isPageIcon(name);
                                                           })));
 }
 
