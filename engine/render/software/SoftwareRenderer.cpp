@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/Log.h"
 #include "render/RenderTexture.h"
@@ -25,7 +26,22 @@ struct SoftwareRenderer::Group {
     int triangles() const { return int(corners.size() / 3); }
 };
 
+// A picture's filtered pixels over one box of the surface, as one transform
+// samples them.
+struct SoftwareRenderer::ScaledCopy {
+    Texture2D* texture;
+    int version;
+    pixman_transform transform;  // pixel (relative to the box's corner) -> texel, as drawn
+    PixelRect box;
+    long lastUsed;                 // the frame
+    pixman_image_t* image = nullptr;  // null until the draw is seen a second time
+    std::vector<uint32_t> pixels;
+};
+
 namespace {
+
+// Scaled copies unused for this many frames are dropped.
+constexpr long kScaledCopyFrames = 30;
 
 // 0..255 products rounded as exactly as 8 bits allow.
 inline uint32_t mul255(uint32_t x, uint32_t y) {
@@ -86,7 +102,7 @@ std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) 
 }
 
 SoftwareRenderer::SoftwareRenderer(pixman_image_t* surface, int width, int height)
-    : surface_(surface), width_(width), height_(height) {
+    : surface_(surface), width_(width), height_(height), scaledBudget_(size_t(width) * size_t(height) * 3) {
     Texture2D::addListener(this);
 }
 
@@ -102,6 +118,8 @@ const uint32_t* SoftwareRenderer::pixels() const { return pixman_image_get_data(
 // --- frames ------------------------------------------------------------------
 
 void SoftwareRenderer::beginFrame() {
+    ++frame_;
+    dropScaledCopies(nullptr, frame_ - kScaledCopyFrames);
     setTarget(nullptr);
     clips_.clear();
     surfaceClips_.clear();
@@ -140,6 +158,7 @@ SoftwareRenderer::PixelRect SoftwareRenderer::currentBounds() const {
 // --- textures ----------------------------------------------------------------
 
 void SoftwareRenderer::forget(Texture2D* tex) {
+    dropScaledCopies(tex, frame_ + 1);
     auto found = converted_.find(tex);
     if (found == converted_.end()) return;
     pixman_image_unref(found->second.image);
@@ -177,8 +196,67 @@ const SoftwareRenderer::Converted* SoftwareRenderer::textureFor(Texture2D* tex) 
 }
 
 void SoftwareRenderer::invalidateTextures() {
+    dropScaledCopies(nullptr, frame_ + 1);
     for (auto& [tex, conv] : converted_) pixman_image_unref(conv.image);
     converted_.clear();
+}
+
+// --- scaled copies -------------------------------------------------------------
+
+void SoftwareRenderer::setScaledCopyBudget(size_t pixels) {
+    scaledBudget_ = pixels;
+    dropScaledCopies(nullptr, frame_ + 1);
+}
+
+// Drops the copies of texture (null: of every picture) last used before the frame unusedSince.
+void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
+    auto drop = [&](ScaledCopy& c) {
+        if ((texture && c.texture != texture) || c.lastUsed >= unusedSince) return false;
+        if (c.image) pixman_image_unref(c.image);
+        scaledPixels_ -= c.pixels.size();
+        return true;
+    };
+    scaled_.erase(std::remove_if(scaled_.begin(), scaled_.end(), drop), scaled_.end());
+}
+
+// The copy of the picture's samples over box through transform, made when the
+// same draw was seen before (in this frame or an earlier one) and the budget
+// allows; null: draw it scaled.
+pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
+                                             const PixelRect& box) {
+    const auto& t = *static_cast<const pixman_transform*>(transform);
+    const size_t pixels = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
+    auto same = [&](const ScaledCopy& c) {
+        return c.texture == texture && c.version == tex->version && c.box.x0 == box.x0 && c.box.y0 == box.y0 &&
+               c.box.x1 == box.x1 && c.box.y1 == box.y1 && std::memcmp(&c.transform, &t, sizeof t) == 0;
+    };
+    auto found = std::find_if(scaled_.begin(), scaled_.end(), same);
+    if (found == scaled_.end()) {
+        // Seen once: it may be moving. Remembered, drawn scaled.
+        scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}});
+        return nullptr;
+    }
+    found->lastUsed = frame_;
+    if (found->image) return found->image;
+
+    if (scaledPixels_ + pixels > scaledBudget_) {
+        dropScaledCopies(nullptr, frame_);  // what this frame has not drawn goes first
+        found = std::find_if(scaled_.begin(), scaled_.end(), same);
+        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
+    }
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    std::vector<uint32_t> bits(pixels);
+    const pixman_format_code_t format = pixman_image_get_format(tex->image);
+    pixman_image_t* copy = pixman_image_create_bits(format, w, h, bits.data(), w * 4);
+    if (!copy) return nullptr;
+    // The samples the scaled draw takes: the same transform and filter from the same corner.
+    pixman_image_set_transform(tex->image, &t);
+    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
+    found->image = copy;
+    found->pixels = std::move(bits);
+    scaledPixels_ += pixels;
+    return copy;
 }
 
 // --- drawing -----------------------------------------------------------------
@@ -233,7 +311,7 @@ void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices,
             }
         }
         if (!same) {
-            if (!group.empty()) drawGroup(tex, group, blend);
+            if (!group.empty()) drawGroup(texture, tex, group, blend);
             group.clear();
             group.color = color;
             if (tex) {
@@ -248,10 +326,10 @@ void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices,
         }
         group.corners.insert(group.corners.end(), {i0, i1, i2});
     }
-    if (!group.empty()) drawGroup(tex, group, blend);
+    if (!group.empty()) drawGroup(texture, tex, group, blend);
 }
 
-void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, BlendMode blend) {
+void SoftwareRenderer::drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend) {
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
     for (int i : group.corners) {
         const Point& p = points_[size_t(i)];
@@ -321,8 +399,15 @@ void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, Blend
         }
         pixman_transform t;
         if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;  // beyond pixman's range
-        pixman_image_set_transform(src, &t);
-        pixman_image_set_filter(src, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_t* copy = nullptr;
+        if (rectangle && !oneToOne && !target_ && w * h >= kMinScaledCopyPixels)
+            copy = scaledCopy(texture, tex, &t, box);
+        if (copy) {
+            src = copy;  // the samples already taken, 1:1 from the box's corner
+        } else {
+            pixman_image_set_transform(src, &t);
+            pixman_image_set_filter(src, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        }
         // Straight alpha blend (src alpha, 1 - src alpha) of texel x colour
         // equals "over" of the premultiplied texel times the colour's
         // premultiplied channels; additive adds those channels and keeps the

@@ -18,7 +18,14 @@
 //  - a vertex colour that is not white is applied to the picture in a
 //    scratch image first (pixman has no "multiply the source by a colour"
 //    for the over operator), then that scratch image is composited;
-//  - draws entirely outside the clip or the target cost nothing.
+//  - draws entirely outside the clip or the target cost nothing;
+//  - a large picture drawn scaled onto the surface at the same place and
+//    scale as in the frame before (a background at 2x, the photo booth's
+//    flash) is kept scaled: its filtered pixels are made once into a copy of
+//    the size it covers, and later frames composite that copy 1:1. The copy
+//    holds exactly the samples the scaled draw would take, so the picture is
+//    the same to the bit. Copies are bounded in pixels (setScaledCopyBudget)
+//    and dropped when unused for a while or when their picture changes.
 // Each triangle group takes the colour of its first vertex: the engine draws
 // no colour gradients.
 #pragma once
@@ -75,6 +82,12 @@ public:
     void setPresenter(std::function<void(const SoftwareRenderer&)> present) { present_ = std::move(present); }
     // Converted pictures alive now (tests: the cache and context loss).
     size_t textureCount() const { return converted_.size(); }
+    // The scaled copies: at most this many pixels in all (the default is three
+    // surfaces' worth; 0 keeps none), and the bytes they hold now.
+    void setScaledCopyBudget(size_t pixels);
+    size_t scaledCopyBytes() const { return scaledPixels_ * 4; }
+    // A rectangle covering fewer pixels than this is drawn scaled every frame.
+    static constexpr int kMinScaledCopyPixels = 128 * 128;
 
     struct PixelRect {
         int x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
@@ -96,6 +109,7 @@ private:
         double u, v;  // texels
     };
     struct Group;
+    struct ScaledCopy;
 
     pixman_image_t* surface_;
     int width_, height_;
@@ -111,13 +125,20 @@ private:
     std::vector<PixelRect> clips_, surfaceClips_;
     std::vector<Point> points_;  // scratch: the batch in pixels
 
+    std::vector<ScaledCopy> scaled_;
+    size_t scaledPixels_ = 0, scaledBudget_;
+    long frame_ = 0;  // frames begun
+
     pixman_image_t* current() const { return target_ ? targetImage_ : surface_; }
     PixelRect currentBounds() const;  // the target, cut by the clip
     PixelMapping currentMapping() const;
     const Converted* textureFor(Texture2D* tex);
     void forget(Texture2D* tex);
     void applyClip();
-    void drawGroup(const Converted* tex, const Group& group, BlendMode blend);
+    void drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend);
+    pixman_image_t* scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
+                               const PixelRect& box);
+    void dropScaledCopies(Texture2D* texture, long unusedSince);
     void textureDestroyed(Texture2D* tex) override { forget(tex); }
 };
 
