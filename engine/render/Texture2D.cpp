@@ -49,6 +49,16 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     auto found = textures_.find(name);
     if (found != textures_.end()) return found->second;
 
+    // Decoded before from the same file, unchanged since: no need to read it.
+    const std::string fullPath = FileUtils::instance().fullPathForFilename(name);
+    const std::string stamp = fullPath.empty() ? "" : FileUtils::fileStamp(fullPath);
+    if (auto k = kept_.find(fullPath); !stamp.empty() && k != kept_.end() && k->second.stamp == stamp) {
+        k->second.lastAsked = ++asked_;
+        k->second.texture->retain();  // the name's reference
+        textures_.emplace(name, k->second.texture);
+        return k->second.texture;
+    }
+
     Texture2D* tex = nullptr;
     Image img;
     std::string problem = readPicture(name, img);
@@ -58,10 +68,27 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         logOnce(name, "broken asset: %s (%s)", name.c_str(), problem.c_str());
     } else {
         tex = Texture2D::createWithImage(std::move(img), name);
-        tex->retain();  // the cache's own reference
+        tex->retain();  // the name's reference
+        if (!stamp.empty()) keep(fullPath, stamp, tex);
     }
     textures_.emplace(name, tex);
     return tex;
+}
+
+void TextureCache::keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture) {
+    texture->retain();  // kept by its file
+    auto [k, added] = kept_.try_emplace(fullPath, Kept{stamp, texture, ++asked_});
+    if (!added) {
+        k->second.texture->release();  // the file changed: whoever holds the old picture keeps it
+        k->second = Kept{stamp, texture, asked_};
+    }
+    trim();
+}
+
+void TextureCache::keepWrittenPicture(const std::string& fullPath, const Image& picture) {
+    const std::string stamp = FileUtils::fileStamp(fullPath);
+    if (stamp.empty() || picture.empty()) return;
+    keep(fullPath, stamp, Texture2D::createWithImage(picture, fullPath));
 }
 
 std::string TextureCache::readPicture(const std::string& name, Image& img) {
@@ -83,6 +110,7 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
     for (auto& [name, tex] : held)
         if (tex) tex->release();
+    trim();
 }
 
 size_t TextureCache::count() const {
@@ -90,6 +118,49 @@ size_t TextureCache::count() const {
     for (auto& entry : textures_)
         if (entry.second) ++n;
     return n;
+}
+
+namespace {
+size_t pictureBytes(const Texture2D* tex) { return tex->image().rgba.size(); }
+}  // namespace
+
+size_t TextureCache::keptBytes() const {
+    size_t bytes = 0;
+    for (auto& [path, k] : kept_)
+        if (k.texture->getReferenceCount() == 1) bytes += pictureBytes(k.texture);
+    return bytes;
+}
+
+void TextureCache::setKeptBudget(size_t bytes) {
+    keptBudget_ = bytes;
+    trim();
+}
+
+void TextureCache::trim() {
+    // Only pictures nothing else holds (no name, sprite, frame's pool) count
+    // against the budget.
+    std::vector<std::pair<unsigned long, std::string>> unused;
+    size_t bytes = 0;
+    for (auto& [path, k] : kept_) {
+        if (k.texture->getReferenceCount() != 1) continue;
+        unused.emplace_back(k.lastAsked, path);
+        bytes += pictureBytes(k.texture);
+    }
+    if (bytes <= keptBudget_) return;
+    std::sort(unused.begin(), unused.end());
+    for (auto& [asked, path] : unused) {
+        if (bytes <= keptBudget_) break;
+        auto k = kept_.find(path);
+        bytes -= pictureBytes(k->second.texture);
+        k->second.texture->release();
+        kept_.erase(k);
+    }
+}
+
+void TextureCache::forgetEverything() {
+    removeAllTextures();
+    for (auto& [path, k] : kept_) k.texture->release();
+    kept_.clear();
 }
 
 }  // namespace eng

@@ -102,7 +102,7 @@ std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) 
 }
 
 SoftwareRenderer::SoftwareRenderer(pixman_image_t* surface, int width, int height)
-    : surface_(surface), width_(width), height_(height), scaledBudget_(size_t(width) * size_t(height) * 3) {
+    : surface_(surface), width_(width), height_(height), scaledBudget_(size_t(width) * size_t(height) * 2) {
     Texture2D::addListener(this);
 }
 
