@@ -51,6 +51,7 @@ public:
     FrameTimer(eng::Renderer& backend, host::HeadlessHost& host) : backend_(backend), host_(host) {}
     std::vector<Frame> frames;
     bool hashing = false;
+    size_t keptMax = 0, scaledMax = 0;  // the caches' largest, in bytes
     const eng::SoftwareRenderer* software = nullptr;
 
     void beginFrame() override {
@@ -68,6 +69,8 @@ public:
         f.drawMs = std::chrono::duration<double, std::milli>(now - drawStart_).count();
         f.pictures = eng::TextureCache::instance().count();
         f.hash = hash;
+        keptMax = std::max(keptMax, eng::TextureCache::instance().keptBytes());
+        if (software) scaledMax = std::max(scaledMax, software->scaledCopyBytes());
         frames.push_back(std::move(f));
         last_ = Clock::now();  // the hash is not the frame's
     }
@@ -170,8 +173,8 @@ int main(int argc, char** argv) {
         for (const Frame& f : frames) std::fprintf(out, "%016llx\n", static_cast<unsigned long long>(f.hash));
         std::fclose(out);
     }
-    if (software)
-        std::printf("scaled copies at the end: %.1f MB\n", double(software->scaledCopyBytes()) / (1 << 20));
+    std::printf("at most %.1f MB in scaled copies, %.1f MB in pictures kept unused\n",
+                double(timer.scaledMax) / (1 << 20), double(timer.keptMax) / (1 << 20));
 
     std::vector<double> ms;
     for (const Frame& f : frames) ms.push_back(f.frameMs);

@@ -33,10 +33,12 @@ Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
     return tex;
 }
 
-Texture2D::~Texture2D() {
+Texture2D::~Texture2D() { setAside(); }
+
+void Texture2D::setAside() {
     // A copy: a listener may remove itself while it hears of this texture.
     auto all = listeners();
-    for (Listener* listener : all) listener->textureDestroyed(this);
+    for (Listener* listener : all) listener->forgetCopyOf(this);
 }
 
 TextureCache& TextureCache::instance() {
@@ -111,6 +113,9 @@ void TextureCache::removeAllTextures() {
     for (auto& [name, tex] : held)
         if (tex) tex->release();
     trim();
+    // What only the cache holds now is not drawn: the backends' copies of it go.
+    for (auto& [path, k] : kept_)
+        if (k.texture->getReferenceCount() == 1) k.texture->setAside();
 }
 
 size_t TextureCache::count() const {

@@ -22,12 +22,14 @@ public:
     int pixelsHigh() const { return image_.height; }
     const std::string& name() const { return name_; }
 
-    // Backends that keep a copy of a picture hear when its Texture2D dies, so
-    // they free that copy. Several backends may be alive at once (tests draw
-    // the same scene through two), so each one registers for itself.
+    // Backends that keep a copy of a picture hear when its Texture2D dies, or
+    // when nothing shows it for now (setAside), so they free that copy; a
+    // picture set aside is copied again when it is next drawn. Several
+    // backends may be alive at once (tests draw the same scene through two),
+    // so each one registers for itself.
     class Listener {
     public:
-        virtual void textureDestroyed(Texture2D* texture) = 0;
+        virtual void forgetCopyOf(Texture2D* texture) = 0;
 
     protected:
         ~Listener() = default;
@@ -35,6 +37,8 @@ public:
     static void addListener(Listener* listener);
     static void removeListener(Listener* listener);
     ~Texture2D() override;
+    // Nothing draws this picture for now: every backend frees its copy.
+    void setAside();
 
     // Pixel data changed (render textures): the backend uploads it again.
     int version = 0;

@@ -390,6 +390,28 @@ TEST_F(TextureCacheTest, EmptiedPicturesAreDecodedAgainOnlyWhenTheirFileChanged)
     TextureCache::instance().setKeptBudget(TextureCache::kDefaultKeptBudget);
 }
 
+TEST_F(TextureCacheTest, APictureKeptUnshownHasNoBackendCopy) {
+    SoftwareRenderer& r = useSurface(32, 32);
+    writePng("shown.png", makeImage(8, 8, [](int, int) { return rgba(200, 0, 0); }));
+    writePng("gone.png", makeImage(8, 8, [](int, int) { return rgba(0, 0, 200); }));
+    Sprite* shown = Sprite::create("shown.png");
+    Sprite* gone = Sprite::create("gone.png");
+    scene->addChild(shown);
+    scene->addChild(gone);
+    frame();
+    EXPECT_EQ(r.textureCount(), 2u);
+    gone->removeFromParent();
+    frame();
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(r.textureCount(), 1u);  // the sprite's picture keeps its copy
+    EXPECT_EQ(TextureCache::instance().keptBytes(), 8u * 8 * 4);
+    Sprite* back = Sprite::create("gone.png");  // not decoded again, copied for the backend again
+    scene->addChild(back);
+    frame();
+    EXPECT_EQ(r.textureCount(), 2u);
+    EXPECT_EQ(hex(screen().pixel(back->getPosition().x, 31 - back->getPosition().y)), hex(rgba(0, 0, 200)));
+}
+
 TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheOldestLetGoFirst) {
     // Five 16 x 16 pictures (1 KiB each) with room for three once the cache is emptied.
     TextureCache::instance().setKeptBudget(3 * 1024);

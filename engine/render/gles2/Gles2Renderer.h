@@ -140,7 +140,7 @@ private:
     unsigned textureFor(Texture2D* texture);
     void append(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
     void forget(Texture2D* texture);
-    void textureDestroyed(Texture2D* texture) override { forget(texture); }
+    void forgetCopyOf(Texture2D* texture) override { forget(texture); }
 };
 
 }  // namespace eng

@@ -139,7 +139,7 @@ private:
     pixman_image_t* scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
                                const PixelRect& box);
     void dropScaledCopies(Texture2D* texture, long unusedSince);
-    void textureDestroyed(Texture2D* tex) override { forget(tex); }
+    void forgetCopyOf(Texture2D* tex) override { forget(tex); }
 };
 
 }  // namespace eng
