@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "render/PixelMapping.h"
-#include "render/Renderer.h"
+#include "render/RendererFrontEnd.h"
 #include "render/Texture2D.h"
 
 typedef union pixman_image pixman_image_t;
@@ -50,23 +50,16 @@ class SoftwareRenderer;
 // size is not positive or the memory cannot be had.
 std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
 
-class SoftwareRenderer : public Renderer, private Texture2D::Listener {
+class SoftwareRenderer : public RendererFrontEnd, private Texture2D::Listener {
 public:
     ~SoftwareRenderer() override;
     SoftwareRenderer(const SoftwareRenderer&) = delete;
     SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
-    void beginFrame() override;
     void endFrame() override;
-    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
-                       const uint16_t* indices, int indexCount, BlendMode blend) override;
-    void pushClip(const Rect& engineRect) override;
-    void popClip() override;
-    void setTarget(RenderTexture* target) override;
     void clear(Color4F color) override;
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
-    long trianglesThisFrame() const override { return triangles_; }
 
     // The surface's pixels: premultiplied ARGB in native 32-bit words
     // (SDL_PIXELFORMAT_ARGB8888), rows of stride() bytes, top row first.
@@ -89,11 +82,6 @@ public:
     // A rectangle covering fewer pixels than this is drawn scaled every frame.
     static constexpr int kMinScaledCopyPixels = 128 * 128;
 
-    struct PixelRect {
-        int x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-    };
-
 private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
     SoftwareRenderer(pixman_image_t* surface, int width, int height);
@@ -110,31 +98,43 @@ private:
     };
     struct Group;
     struct ScaledCopy;
+    // Where a group lands: the pixels it touches, and whether it is an
+    // axis-aligned rectangle (drawn as one composite) or triangles.
+    struct Placement {
+        PixelRect box;
+        bool rectangle;
+    };
 
     pixman_image_t* surface_;
     int width_, height_;
-    long triangles_ = 0;
     std::function<void(const SoftwareRenderer&)> present_;
 
     std::unordered_map<Texture2D*, Converted> converted_;
-
-    RenderTexture* target_ = nullptr;
     pixman_image_t* targetImage_ = nullptr;  // reused while the size stays the same
-    int targetW_ = 0, targetH_ = 0;
-
-    std::vector<PixelRect> clips_, surfaceClips_;
     std::vector<Point> points_;  // scratch: the batch in pixels
 
     std::vector<ScaledCopy> scaled_;
     size_t scaledPixels_ = 0, scaledBudget_;
     long frame_ = 0;  // frames begun
 
-    pixman_image_t* current() const { return target_ ? targetImage_ : surface_; }
+    // The backend's part of the front end.
+    void startFrame() override;
+    void applyClip(const PixelRect* clip) override;
+    bool switchTarget(RenderTexture* target, int width, int height) override;
+    void draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+              BlendMode blend) override;
+
+    pixman_image_t* current() const { return drawingIntoTarget() ? targetImage_ : surface_; }
     PixelRect currentBounds() const;  // the target, cut by the clip
-    PixelMapping currentMapping() const;
     const Converted* textureFor(Texture2D* tex);
     void forget(Texture2D* tex);
-    void applyClip();
+    // A group's steps: where it lands, its source (the picture through its
+    // transform, or its colour), the colour as a mask, the composite.
+    bool place(const Group& group, Placement& at) const;
+    pixman_image_t* pictureSource(Texture2D* texture, const Converted* tex, const Group& group,
+                                  const Placement& at);
+    void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+                   const Placement& at, BlendMode blend);
     void drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend);
     pixman_image_t* scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
                                const PixelRect& box);
