@@ -14,9 +14,11 @@
 // GPU as the engine gives them.
 //
 // Consecutive draws with the same texture, blend mode, clip and target are
-// batched into one draw call. Clips are scissor rectangles; render textures
-// are framebuffer objects. Pictures become textures on first use (clamp to
-// edge, linear, no mipmaps: the pictures are not power-of-two sized) holding
+// batched into one draw call. The clip stack, the target switch and the draw
+// checks are the front end's (render/RendererFrontEnd.h); clips are scissor
+// rectangles, render textures are framebuffer objects. Pictures become
+// textures on first use (clamp to edge, linear, no mipmaps: the pictures are
+// not power-of-two sized) holding
 // the picture premultiplied, as the software backend filters it, are
 // uploaded again when Texture2D::version changes and are refused (logged
 // once) above GL_MAX_TEXTURE_SIZE.

@@ -1,10 +1,10 @@
 // The software renderer on pixman: the headless surface, screenshots, the
 // tests' pictures and the window when it has no GL context.
 //
-// Engine points become pixels through the GL view's show-all fit:
-//   px = offX + x * s,  py = frameH - (offY + y * s)
-// and, while a render texture is the target, one point is one pixel of it:
-//   px = x,  py = h - y.
+// Engine points become pixels through the GL view's show-all fit, and one
+// point is one pixel of a render texture (render/PixelMapping.h); the clip
+// stack, the target switch and the draw checks are the front end's
+// (render/RendererFrontEnd.h).
 //
 // How a batch is drawn (see README.md beside this folder for the blend):
 //  - triangles are grouped while they share one texture mapping and one
