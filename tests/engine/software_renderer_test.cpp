@@ -325,3 +325,37 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
         EXPECT_EQ(scaled.scaledCopyBytes(), 0u);
     }
 }
+
+TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {
+    // The checks every backend's draws pass first (the GL backend's own test
+    // holds the same for it).
+    SoftwareRenderer& r = surface(10, 10);
+    const Vertex v[3] = {{0, 0, 0, 0, 255, 0, 0, 255}, {10, 0, 0, 0, 255, 0, 0, 255}, {0, 10, 0, 0, 255, 0, 0, 255}};
+    const uint16_t bad[3] = {0, 1, 3}, good[3] = {0, 1, 2};
+    struct Case {
+        const char* what;
+        const Vertex* vertices;
+        int vertexCount;
+        const uint16_t* indices;
+        int indexCount;
+        long triangles;  // counted as submitted
+    };
+    const Case cases[] = {
+        {"no vertices", nullptr, 3, good, 3, 0},
+        {"no vertex count", v, 0, good, 3, 0},
+        {"no index count", v, 3, good, 0, 0},
+        {"two vertices, no indices", v, 2, nullptr, 0, 0},
+        {"an index past the vertices", v, 3, bad, 3, 1},
+        {"the same again", v, 3, bad, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.beginFrame();
+        r.drawTriangles(nullptr, c.vertices, c.vertexCount, c.indices, c.indexCount, BlendMode::Alpha);
+        EXPECT_EQ(r.trianglesThisFrame(), c.triangles);
+        EXPECT_EQ(hex(screen().pixel(2, 7)), hex(rgba(0, 0, 0)));
+    }
+    EXPECT_EQ(picturetest::logLinesWith("names a vertex it does not have"), 1);
+    r.drawTriangles(nullptr, v, 3, good, 3, BlendMode::Alpha);
+    EXPECT_EQ(hex(screen().pixel(2, 7)), hex(rgba(255, 0, 0)));
+}
