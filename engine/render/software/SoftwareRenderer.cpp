@@ -233,11 +233,15 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted
         scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}});
         return nullptr;
     }
+    // Only what stays put frame after frame (or is drawn twice in a frame) is
+    // worth a copy: a picture that pulses comes back to a scale now and then.
+    const bool steady = found->lastUsed >= frame_ - 1;
     found->lastUsed = frame_;
     if (found->image) return found->image;
+    if (!steady) return nullptr;
 
     if (scaledPixels_ + pixels > scaledBudget_) {
-        dropScaledCopies(nullptr, frame_);  // what this frame has not drawn goes first
+        dropScaledCopies(nullptr, frame_ - 1);  // what the last frame and this one have not drawn goes first
         found = std::find_if(scaled_.begin(), scaled_.end(), same);
         if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
     }
