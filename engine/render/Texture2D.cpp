@@ -152,7 +152,10 @@ void TextureCache::trim() {
         bytes += pictureBytes(k.texture);
     }
     if (bytes <= keptBudget_) return;
-    std::sort(unused.begin(), unused.end());
+    // A play-through goes round the scenes in order, so the pictures asked for
+    // longest ago are the ones the next round meets first: the most recently
+    // asked for are let go first.
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [asked, path] : unused) {
         if (bytes <= keptBudget_) break;
         auto k = kept_.find(path);

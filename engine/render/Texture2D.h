@@ -55,8 +55,8 @@ private:
 // the decoded pictures are kept by their file: a name asked for again whose
 // file has not changed (same full path, size and modification time) gets the
 // picture decoded before, without reading the file. Pictures that nothing
-// else holds any more are kept up to keptBudget() bytes, the least recently
-// asked for let go first.
+// else holds any more are kept up to keptBudget() bytes, the most recently
+// asked for let go first (the next round of play meets the oldest first).
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -72,7 +72,7 @@ public:
 
     // Bytes of the pictures kept that no name, sprite or other holder uses now.
     size_t keptBytes() const;
-    static constexpr size_t kDefaultKeptBudget = size_t(128) << 20;
+    static constexpr size_t kDefaultKeptBudget = size_t(32) << 20;
     void setKeptBudget(size_t bytes);
     size_t keptBudget() const { return keptBudget_; }
     // Forgets every name and every kept picture (a new game boot, the tests).

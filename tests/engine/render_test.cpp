@@ -412,13 +412,15 @@ TEST_F(TextureCacheTest, APictureKeptUnshownHasNoBackendCopy) {
     EXPECT_EQ(hex(screen().pixel(back->getPosition().x, 31 - back->getPosition().y)), hex(rgba(0, 0, 200)));
 }
 
-TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheOldestLetGoFirst) {
+TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheNewestLetGoFirst) {
     // Five 16 x 16 pictures (1 KiB each) with room for three once the cache is emptied.
     TextureCache::instance().setKeptBudget(3 * 1024);
     writePng("unit.png", gradient(2, 2));
     const long before = FileUtils::instance().fileReads();
     ASSERT_NE(TextureCache::instance().addImage("unit.png"), nullptr);
     const long readsPerPicture = FileUtils::instance().fileReads() - before;
+    AutoreleasePool::current().drain();
+    TextureCache::instance().forgetEverything();
     for (int i = 0; i < 5; ++i) {
         writePng("b" + std::to_string(i) + ".png", gradient(16, 16));
         ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
@@ -428,8 +430,12 @@ TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheOldestLetGoFirst) {
     TextureCache::instance().removeAllTextures();
     EXPECT_EQ(TextureCache::instance().keptBytes(), 3 * 1024u);
     const long reads = FileUtils::instance().fileReads();
-    for (int i = 4; i >= 0; --i) ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
-    EXPECT_EQ(FileUtils::instance().fileReads() - reads, 2 * readsPerPicture);  // b0 and b1 went, read again
+    for (int i : {0, 1, 2}) {  // kept: nothing read
+        ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
+        EXPECT_EQ(FileUtils::instance().fileReads(), reads);
+    }
+    for (int i : {3, 4}) ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
+    EXPECT_EQ(FileUtils::instance().fileReads() - reads, 2 * readsPerPicture);  // b4 and b3 went, read again
     TextureCache::instance().setKeptBudget(TextureCache::kDefaultKeptBudget);
 }
 
