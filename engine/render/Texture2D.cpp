@@ -51,6 +51,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     auto found = textures_.find(name);
     if (found != textures_.end()) return found->second;
 
+    trim();  // the pictures of a scene left since may be all that holds them now
     // Decoded before from the same file, unchanged since: no need to read it.
     const std::string fullPath = FileUtils::instance().fullPathForFilename(name);
     const std::string stamp = fullPath.empty() ? "" : FileUtils::fileStamp(fullPath);

@@ -57,6 +57,8 @@ private:
 // picture decoded before, without reading the file. Pictures that nothing
 // else holds any more are kept up to keptBudget() bytes, the most recently
 // asked for let go first (the next round of play meets the oldest first).
+// The budget is applied when the cache is emptied and whenever a name is
+// looked up; in between, the pictures of a scene just left can stand above it.
 class TextureCache {
 public:
     static TextureCache& instance();
