@@ -35,7 +35,7 @@ struct SoftwareRenderer::ScaledCopy {
     pixman_transform transform;  // pixel (relative to the box's corner) -> texel, as drawn
     PixelRect box;
     long lastUsed;                 // the frame
-    pixman_image_t* image = nullptr;  // null until the draw is seen a second time
+    pixman_image_t* image = nullptr;  // null until the draw is seen in two frames in a row
     std::vector<uint32_t> pixels;
 };
 
@@ -217,8 +217,8 @@ void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
 }
 
 // The copy of the picture's samples over box through transform, made when the
-// same draw was seen before (in this frame or an earlier one) and the budget
-// allows; null: draw it scaled.
+// same draw was seen in the frame before (or earlier in this one) and the
+// budget allows; null: draw it scaled.
 pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
                                              const PixelRect& box) {
     const auto& t = *static_cast<const pixman_transform*>(transform);
