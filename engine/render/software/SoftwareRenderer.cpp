@@ -106,7 +106,7 @@ SoftwareRenderer::SoftwareRenderer(pixman_image_t* surface, int width, int heigh
       surface_(surface),
       width_(width),
       height_(height),
-      scaledBudget_(size_t(width) * size_t(height) * 3) {
+      scaledBudget_(size_t(width) * size_t(height) * 4) {
     Texture2D::addListener(this);
 }
 

@@ -75,7 +75,7 @@ public:
     void setPresenter(std::function<void(const SoftwareRenderer&)> present) { present_ = std::move(present); }
     // Converted pictures alive now (tests: the cache and context loss).
     size_t textureCount() const { return converted_.size(); }
-    // The scaled copies: at most this many pixels in all (the default is three
+    // The scaled copies: at most this many pixels in all (the default is four
     // surfaces' worth; 0 keeps none), and the bytes they hold now.
     void setScaledCopyBudget(size_t pixels);
     size_t scaledCopyBytes() const { return scaledPixels_ * 4; }
