@@ -75,7 +75,7 @@ void resetEngineForTests() {
     director->reset();
     director->setOpenGLView(nullptr);
     GLView::sharedOpenGLView()->reset();
-    TextureCache::instance().removeAllTextures();
+    TextureCache::instance().forgetEverything();
     setPictureSideLimit(kMaxPictureSide);
     clearSkeletonDataCache();
     ParticleSystem::forgetBrokenFiles();

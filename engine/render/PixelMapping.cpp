@@ -18,7 +18,11 @@ PixelMapping surfacePixelMapping(int width, int height) {
     return {kx * port.origin.x, ky * (port.origin.y + port.size.height), kx * s, ky * s};
 }
 
-PixelCorners pixelCornersOf(const PixelMapping& m, const Rect& r) {
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+PixelRect pixelRectOf(const PixelMapping& m, const Rect& r) {
     int x0 = int(std::lround(m.ox + r.getMinX() * m.sx));
     int x1 = int(std::lround(m.ox + r.getMaxX() * m.sx));
     int y0 = int(std::lround(m.oy - r.getMaxY() * m.sy));  // the rectangle's top edge

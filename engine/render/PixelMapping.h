@@ -21,11 +21,16 @@ PixelMapping surfacePixelMapping(int width, int height);
 // A render texture of that height: one point is one pixel, y up.
 inline PixelMapping targetPixelMapping(int height) { return {0, float(height), 1, 1}; }
 
-// An engine rectangle's pixel corners, each edge rounded to the nearest pixel
-// edge: x0 <= x < x1, y0 <= y < y1 from the top-left corner.
-struct PixelCorners {
+// Pixels of a target: x0 <= x < x1, y0 <= y < y1, from its top-left corner.
+struct PixelRect {
     int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const PixelRect&) const = default;
 };
-PixelCorners pixelCornersOf(const PixelMapping& m, const Rect& engineRect);
+// The pixels in both (empty when they do not meet).
+PixelRect intersect(const PixelRect& a, const PixelRect& b);
+
+// An engine rectangle's pixels, each edge rounded to the nearest pixel edge.
+PixelRect pixelRectOf(const PixelMapping& m, const Rect& engineRect);
 
 }  // namespace eng

@@ -90,11 +90,14 @@ Image RenderTexture::newImage() const { return texture_ ? texture_->image() : Im
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
     std::string why;
-    if (!savePng(newImage(), path, &why)) {
+    const Image picture = newImage();
+    if (!savePng(picture, path, &why)) {
         // Written in place: the old picture under this name stays whole.
         logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
+    // Read back (the photo booth shows the photo it took), the file decodes to these very pixels.
+    TextureCache::instance().keepWrittenPicture(path, picture);
     events::record("file", {{"path", name}});
     sprite_->setTexture(texture_, name);  // the picture now has a name
     return true;

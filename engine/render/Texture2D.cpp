@@ -33,10 +33,12 @@ Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
     return tex;
 }
 
-Texture2D::~Texture2D() {
+Texture2D::~Texture2D() { setAside(); }
+
+void Texture2D::setAside() {
     // A copy: a listener may remove itself while it hears of this texture.
     auto all = listeners();
-    for (Listener* listener : all) listener->textureDestroyed(this);
+    for (Listener* listener : all) listener->forgetCopyOf(this);
 }
 
 TextureCache& TextureCache::instance() {
@@ -49,6 +51,17 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     auto found = textures_.find(name);
     if (found != textures_.end()) return found->second;
 
+    trim();  // the pictures of a scene left since may be all that holds them now
+    // Decoded before from the same file, unchanged since: no need to read it.
+    const std::string fullPath = FileUtils::instance().fullPathForFilename(name);
+    const std::string stamp = fullPath.empty() ? "" : FileUtils::fileStamp(fullPath);
+    if (auto k = kept_.find(fullPath); !stamp.empty() && k != kept_.end() && k->second.stamp == stamp) {
+        k->second.lastAsked = ++asked_;
+        k->second.texture->retain();  // the name's reference
+        textures_.emplace(name, k->second.texture);
+        return k->second.texture;
+    }
+
     Texture2D* tex = nullptr;
     Image img;
     std::string problem = readPicture(name, img);
@@ -58,10 +71,27 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         logOnce(name, "broken asset: %s (%s)", name.c_str(), problem.c_str());
     } else {
         tex = Texture2D::createWithImage(std::move(img), name);
-        tex->retain();  // the cache's own reference
+        tex->retain();  // the name's reference
+        if (!stamp.empty()) keep(fullPath, stamp, tex);
     }
     textures_.emplace(name, tex);
     return tex;
+}
+
+void TextureCache::keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture) {
+    texture->retain();  // kept by its file
+    auto [k, added] = kept_.try_emplace(fullPath, Kept{stamp, texture, ++asked_});
+    if (!added) {
+        k->second.texture->release();  // the file changed: whoever holds the old picture keeps it
+        k->second = Kept{stamp, texture, asked_};
+    }
+    trim();
+}
+
+void TextureCache::keepWrittenPicture(const std::string& fullPath, const Image& picture) {
+    const std::string stamp = FileUtils::fileStamp(fullPath);
+    if (stamp.empty() || picture.empty()) return;
+    keep(fullPath, stamp, Texture2D::createWithImage(picture, fullPath));
 }
 
 std::string TextureCache::readPicture(const std::string& name, Image& img) {
@@ -83,6 +113,10 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
     for (auto& [name, tex] : held)
         if (tex) tex->release();
+    trim();
+    // What only the cache holds now is not drawn: the backends' copies of it go.
+    for (auto& [path, k] : kept_)
+        if (k.texture->getReferenceCount() == 1) k.texture->setAside();
 }
 
 size_t TextureCache::count() const {
@@ -90,6 +124,52 @@ size_t TextureCache::count() const {
     for (auto& entry : textures_)
         if (entry.second) ++n;
     return n;
+}
+
+namespace {
+size_t pictureBytes(const Texture2D* tex) { return tex->image().rgba.size(); }
+}  // namespace
+
+size_t TextureCache::keptBytes() const {
+    size_t bytes = 0;
+    for (auto& [path, k] : kept_)
+        if (k.texture->getReferenceCount() == 1) bytes += pictureBytes(k.texture);
+    return bytes;
+}
+
+void TextureCache::setKeptBudget(size_t bytes) {
+    keptBudget_ = bytes;
+    trim();
+}
+
+void TextureCache::trim() {
+    // Only pictures nothing else holds (no name, sprite, frame's pool) count
+    // against the budget.
+    std::vector<std::pair<unsigned long, std::string>> unused;
+    size_t bytes = 0;
+    for (auto& [path, k] : kept_) {
+        if (k.texture->getReferenceCount() != 1) continue;
+        unused.emplace_back(k.lastAsked, path);
+        bytes += pictureBytes(k.texture);
+    }
+    if (bytes <= keptBudget_) return;
+    // A play-through goes round the scenes in order, so the pictures asked for
+    // longest ago are the ones the next round meets first: the most recently
+    // asked for are let go first.
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [asked, path] : unused) {
+        if (bytes <= keptBudget_) break;
+        auto k = kept_.find(path);
+        bytes -= pictureBytes(k->second.texture);
+        k->second.texture->release();
+        kept_.erase(k);
+    }
+}
+
+void TextureCache::forgetEverything() {
+    removeAllTextures();
+    for (auto& [path, k] : kept_) k.texture->release();
+    kept_.clear();
 }
 
 }  // namespace eng

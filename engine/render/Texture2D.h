@@ -22,12 +22,14 @@ public:
     int pixelsHigh() const { return image_.height; }
     const std::string& name() const { return name_; }
 
-    // Backends that keep a copy of a picture hear when its Texture2D dies, so
-    // they free that copy. Several backends may be alive at once (tests draw
-    // the same scene through two), so each one registers for itself.
+    // Backends that keep a copy of a picture hear when its Texture2D dies, or
+    // when nothing shows it for now (setAside), so they free that copy; a
+    // picture set aside is copied again when it is next drawn. Several
+    // backends may be alive at once (tests draw the same scene through two),
+    // so each one registers for itself.
     class Listener {
     public:
-        virtual void textureDestroyed(Texture2D* texture) = 0;
+        virtual void forgetCopyOf(Texture2D* texture) = 0;
 
     protected:
         ~Listener() = default;
@@ -35,6 +37,8 @@ public:
     static void addListener(Listener* listener);
     static void removeListener(Listener* listener);
     ~Texture2D() override;
+    // Nothing draws this picture for now: every backend frees its copy.
+    void setAside();
 
     // Pixel data changed (render textures): the backend uploads it again.
     int version = 0;
@@ -46,8 +50,15 @@ private:
     Image& mutableImage() { return image_; }
 };
 
-// Loads each picture once per name. removeAllTextures() forgets the cache; a
-// sprite keeps the texture it already holds (it has its own reference).
+// Loads each picture once per name. removeAllTextures() forgets the names (a
+// sprite keeps the texture it already holds: it has its own reference), but
+// the decoded pictures are kept by their file: a name asked for again whose
+// file has not changed (same full path, size and modification time) gets the
+// picture decoded before, without reading the file. Pictures that nothing
+// else holds any more are kept up to keptBudget() bytes, the most recently
+// asked for let go first (the next round of play meets the oldest first).
+// The budget is applied when the cache is emptied and whenever a name is
+// looked up; in between, the pictures of a scene just left can stand above it.
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -55,13 +66,36 @@ public:
     // broken (logged once per name).
     Texture2D* addImage(const std::string& name);
     void removeAllTextures();
-    size_t count() const;  // pictures held (misses are not counted)
+    size_t count() const;  // pictures held by name (misses are not counted)
+
+    // A picture just written to the file at fullPath (a saved photo): the file
+    // holds exactly these pixels, so asking for it decodes nothing.
+    void keepWrittenPicture(const std::string& fullPath, const Image& picture);
+
+    // Bytes of the pictures kept that no name, sprite or other holder uses now.
+    size_t keptBytes() const;
+    static constexpr size_t kDefaultKeptBudget = size_t(32) << 20;
+    void setKeptBudget(size_t bytes);
+    size_t keptBudget() const { return keptBudget_; }
+    // Forgets every name and every kept picture (a new game boot, the tests).
+    void forgetEverything();
 
 private:
     // Reads and decodes a picture into img: "" or "missing" or why it is broken.
     static std::string readPicture(const std::string& name, Image& img);
+    // A decoded picture of one file, as the file was when it was read.
+    struct Kept {
+        std::string stamp;  // FileUtils::fileStamp
+        Texture2D* texture;  // one reference is the cache's
+        unsigned long lastAsked;
+    };
+    void keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture);
+    void trim();  // lets go of unused pictures past the budget
     // A null entry remembers a miss, so a missing picture is looked for once.
     std::unordered_map<std::string, Texture2D*> textures_;
+    std::unordered_map<std::string, Kept> kept_;  // by full path
+    size_t keptBudget_ = kDefaultKeptBudget;
+    unsigned long asked_ = 0;
 };
 
 }  // namespace eng

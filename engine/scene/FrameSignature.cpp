@@ -52,7 +52,7 @@ void FrameSignature::forget() {
     kept_.clear();
 }
 
-void FrameSignature::textureDestroyed(Texture2D*) { pictureDied_ = true; }
+void FrameSignature::forgetCopyOf(Texture2D*) { pictureDied_ = true; }
 
 void FrameSignature::beginFrame() { put(Call::Begin); }
 

@@ -59,7 +59,7 @@ private:
     template <class T>
     void put(const T& value);
     void putBytes(const void* data, size_t size);
-    void textureDestroyed(Texture2D* texture) override;
+    void forgetCopyOf(Texture2D* texture) override;
 };
 
 }  // namespace eng

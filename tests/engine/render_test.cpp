@@ -323,15 +323,120 @@ TEST_F(TextureCacheTest, RemoveAllKeepsWhatSpritesShow) {
     EXPECT_EQ(s->getTexture(), held);
     EXPECT_EQ(hex(screen().pixel(32, 32)), hex(rgba(0, 200, 0)));
 
-    // Asked again, the cache loads a new texture; the sprite still has its own.
-    Texture2D* again = TextureCache::instance().addImage("green.png");
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, held);
+    // Asked again, the file unchanged: the picture decoded before, the file not read.
+    const long reads = FileUtils::instance().fileReads();
+    EXPECT_EQ(TextureCache::instance().addImage("green.png"), held);
+    EXPECT_EQ(FileUtils::instance().fileReads(), reads);
 
-    // A texture that dies takes its backend copy with it.
+    // A texture that dies takes its backend copy with it: emptied with
+    // nothing kept, only the sprite held it.
+    TextureCache::instance().removeAllTextures();
     s->removeFromParent();
     frame();
+    EXPECT_EQ(r.textureCount(), 1u);  // kept for its file
+    TextureCache::instance().setKeptBudget(0);
+    frame();
     EXPECT_EQ(r.textureCount(), 0u);
+    TextureCache::instance().setKeptBudget(TextureCache::kDefaultKeptBudget);
+}
+
+TEST_F(TextureCacheTest, EmptiedPicturesAreDecodedAgainOnlyWhenTheirFileChanged) {
+    // Each case: the picture is loaded, the cache emptied, the file maybe
+    // changed, the picture asked for again.
+    struct Case {
+        const char* what;
+        bool rewrite;     // the file written again with other pixels
+        bool removed;     // the file gone
+        size_t budget;    // kept bytes
+        bool sameTexture, readsFile;
+    };
+    const Case cases[] = {
+        {"unchanged", false, false, TextureCache::kDefaultKeptBudget, true, false},
+        {"written again", true, false, TextureCache::kDefaultKeptBudget, false, true},
+        {"removed", false, true, TextureCache::kDefaultKeptBudget, false, false},
+        {"unchanged, nothing kept", false, false, 0, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "kept" + std::to_string(n++) + ".png";
+        writePng(name, gradient(6, 4));
+        TextureCache::instance().setKeptBudget(c.budget);
+        Texture2D* first = TextureCache::instance().addImage(name);
+        ASSERT_NE(first, nullptr);
+        const uint32_t firstPixel = first->image().pixel(0, 0);
+        AutoreleasePool::current().drain();  // only the cache holds it now
+        TextureCache::instance().removeAllTextures();
+        EXPECT_EQ(TextureCache::instance().count(), 0u);
+        if (c.rewrite) {
+            // Another size too: a file rewritten within the clock's tick still differs.
+            writePng(name, makeImage(7, 4, [](int, int) { return rgba(9, 8, 7); }));
+        }
+        if (c.removed) std::filesystem::remove(dirPath + name);
+        const long reads = FileUtils::instance().fileReads();
+        Texture2D* again = TextureCache::instance().addImage(name);
+        EXPECT_EQ(FileUtils::instance().fileReads() > reads, c.readsFile);
+        if (c.removed) {
+            EXPECT_EQ(again, nullptr);
+        } else {
+            ASSERT_NE(again, nullptr);
+            if (c.sameTexture) { EXPECT_EQ(again, first); }
+            EXPECT_EQ(again->image().pixel(0, 0), c.rewrite ? rgba(9, 8, 7) : firstPixel);
+        }
+        AutoreleasePool::current().drain();
+        TextureCache::instance().removeAllTextures();
+        EXPECT_LE(TextureCache::instance().keptBytes(), c.budget);
+    }
+    TextureCache::instance().setKeptBudget(TextureCache::kDefaultKeptBudget);
+}
+
+TEST_F(TextureCacheTest, APictureKeptUnshownHasNoBackendCopy) {
+    SoftwareRenderer& r = useSurface(32, 32);
+    writePng("shown.png", makeImage(8, 8, [](int, int) { return rgba(200, 0, 0); }));
+    writePng("gone.png", makeImage(8, 8, [](int, int) { return rgba(0, 0, 200); }));
+    Sprite* shown = Sprite::create("shown.png");
+    Sprite* gone = Sprite::create("gone.png");
+    scene->addChild(shown);
+    scene->addChild(gone);
+    frame();
+    EXPECT_EQ(r.textureCount(), 2u);
+    gone->removeFromParent();
+    frame();
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(r.textureCount(), 1u);  // the sprite's picture keeps its copy
+    EXPECT_EQ(TextureCache::instance().keptBytes(), 8u * 8 * 4);
+    Sprite* back = Sprite::create("gone.png");  // not decoded again, copied for the backend again
+    scene->addChild(back);
+    frame();
+    EXPECT_EQ(r.textureCount(), 2u);
+    EXPECT_EQ(hex(screen().pixel(back->getPosition().x, 31 - back->getPosition().y)), hex(rgba(0, 0, 200)));
+}
+
+TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheNewestLetGoFirst) {
+    // Five 16 x 16 pictures (1 KiB each) with room for three once the cache is emptied.
+    TextureCache::instance().setKeptBudget(3 * 1024);
+    writePng("unit.png", gradient(2, 2));
+    const long before = FileUtils::instance().fileReads();
+    ASSERT_NE(TextureCache::instance().addImage("unit.png"), nullptr);
+    const long readsPerPicture = FileUtils::instance().fileReads() - before;
+    AutoreleasePool::current().drain();
+    TextureCache::instance().forgetEverything();
+    for (int i = 0; i < 5; ++i) {
+        writePng("b" + std::to_string(i) + ".png", gradient(16, 16));
+        ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
+    }
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(TextureCache::instance().keptBytes(), 0u);  // all held by their names
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(TextureCache::instance().keptBytes(), 3 * 1024u);
+    const long reads = FileUtils::instance().fileReads();
+    for (int i : {0, 1, 2}) {  // kept: nothing read
+        ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
+        EXPECT_EQ(FileUtils::instance().fileReads(), reads);
+    }
+    for (int i : {3, 4}) ASSERT_NE(TextureCache::instance().addImage("b" + std::to_string(i) + ".png"), nullptr);
+    EXPECT_EQ(FileUtils::instance().fileReads() - reads, 2 * readsPerPicture);  // b4 and b3 went, read again
+    TextureCache::instance().setKeptBudget(TextureCache::kDefaultKeptBudget);
 }
 
 // --- the software renderer ---------------------------------------------------
@@ -467,6 +572,26 @@ TEST_F(SoftwareRendererTest, TexturesComeBackAfterTheContextIsLost) {
 // --- render textures ---------------------------------------------------------
 
 class RenderTextureTest : public picturetest::PictureTest {};
+
+TEST_F(RenderTextureTest, ASavedPictureReadBackIsNotDecodedAgain) {
+    useSurface(200, 200);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    ASSERT_NE(rt, nullptr);
+    rt->begin();
+    phototest::photoGroup()->visit();
+    rt->end();
+    ASSERT_TRUE(rt->saveToFile("photo.png"));
+    const std::string path = FileUtils::instance().getWritablePath() + "photo.png";
+    Image saved;
+    ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData(path), saved));
+
+    const long reads = FileUtils::instance().fileReads();
+    Texture2D* back = TextureCache::instance().addImage(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(FileUtils::instance().fileReads(), reads);
+    EXPECT_EQ(back->image().rgba, saved.rgba);  // what decoding the file gives
+    EXPECT_EQ(back->pixelsWide(), 64);
+}
 
 TEST_F(RenderTextureTest, DrawsSpritesAndSavesThemUpright) {
     useSurface(200, 200);

@@ -3,6 +3,7 @@
 // their vertices say, rotated triangles, clips and render targets.
 
 #include <cmath>
+#include <cstring>
 
 #include "picture_fixture.h"
 
@@ -258,4 +259,103 @@ TEST_F(SoftwareBackendTest, DrawsOutsideTheTargetOrAnEmptyClipTouchNothing) {
     EXPECT_EQ(lit, 4);
     EXPECT_EQ(hex(img.pixel(31, 31)), hex(rgba(255, 255, 255)));
     EXPECT_EQ(r.trianglesThisFrame(), 8);  // submitted, whether they land or not
+}
+
+TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
+    // One renderer keeps scaled copies, the other draws every frame scaled;
+    // each frame of each case must come out the same, and the first must
+    // really have kept a copy (or, over its budget or moving, none).
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1;  // the quad, pixels
+        Color4B colour;
+        BlendMode mode;
+        bool clipped, moving, changed, translucent;
+        size_t budget;  // pixels
+        bool keeps;
+    };
+    const Color4B white{255, 255, 255, 255};
+    const Case cases[] = {
+        {"2x, opaque", 10, 20, 210, 180, white, BlendMode::Alpha, false, false, false, false, 1 << 20, true},
+        {"1.5x, translucent picture, faded", 3.3, 7.6, 153.3, 127.6, {255, 255, 255, 140}, BlendMode::Alpha, false,
+         false, false, true, 1 << 20, true},
+        {"0.85 across, coloured", 0, 0, 136, 200, {200, 120, 60, 230}, BlendMode::Alpha, false, false, false, true,
+         1 << 20, true},
+        {"2x, additive", 20, 10, 220, 170, {255, 200, 100, 180}, BlendMode::Additive, false, false, false, true,
+         1 << 20, true},
+        {"2x, inside a clip", 10, 20, 210, 180, white, BlendMode::Alpha, true, false, false, true, 1 << 20, true},
+        {"2x, its picture changes", 10, 20, 210, 180, white, BlendMode::Alpha, false, false, true, true, 1 << 20, true},
+        {"2x, moving", 10, 20, 210, 180, white, BlendMode::Alpha, false, true, false, false, 1 << 20, false},
+        {"2x, over the budget", 10, 20, 210, 180, white, BlendMode::Alpha, false, false, false, false, 1000, false},
+    };
+    SoftwareRenderer& kept = surface(256, 256);
+    std::unique_ptr<SoftwareRenderer> reference = createSoftwareRenderer(256, 256);
+    ASSERT_NE(reference, nullptr);
+    SoftwareRenderer& scaled = *reference;
+    scaled.setScaledCopyBudget(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kept.setScaledCopyBudget(c.budget);
+        Texture2D* picture = Texture2D::createWithImage(
+            makeImage(100, 80, [&](int x, int y) {
+                return rgba(uint8_t(x * 37 + y * 11), uint8_t(x * 5 ^ y * 23), uint8_t(x * y),
+                            c.translucent ? uint8_t(x * 2 + y) : 255);
+            }),
+            "picture");
+        for (int frame = 0; frame < 4; ++frame) {
+            if (c.changed && frame == 2) {
+                // The pixels change (as a render texture's do): the copy must not outlive them.
+                Image changed = makeImage(100, 80, [](int x, int y) { return rgba(uint8_t(y), 90, uint8_t(x), 200); });
+                const_cast<Image&>(picture->image()) = changed;
+                ++picture->version;
+            }
+            const double dx = c.moving ? frame * 1.25 : 0;
+            for (SoftwareRenderer* r : {&kept, &scaled}) {
+                r->beginFrame();
+                quadPx(*r, nullptr, 0, 0, 256, 256, Color4B{40, 80, 120, 255});  // something under it
+                if (c.clipped) r->pushClip(Rect(20, 60, 180, 150));
+                quadPx(*r, picture, c.x0 + dx, c.y0, c.x1 + dx, c.y1, c.colour, c.mode);
+                if (c.clipped) r->popClip();
+                r->endFrame();
+            }
+            ASSERT_EQ(std::memcmp(kept.pixels(), scaled.pixels(), size_t(kept.stride()) * 256), 0) << "frame " << frame;
+        }
+        EXPECT_EQ(kept.scaledCopyBytes() > 0, c.keeps);
+        EXPECT_LE(kept.scaledCopyBytes(), c.budget * 4);
+        EXPECT_EQ(scaled.scaledCopyBytes(), 0u);
+    }
+}
+
+TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {
+    // The checks every backend's draws pass first (the GL backend's own test
+    // holds the same for it).
+    SoftwareRenderer& r = surface(10, 10);
+    const Vertex v[3] = {{0, 0, 0, 0, 255, 0, 0, 255}, {10, 0, 0, 0, 255, 0, 0, 255}, {0, 10, 0, 0, 255, 0, 0, 255}};
+    const uint16_t bad[3] = {0, 1, 3}, good[3] = {0, 1, 2};
+    struct Case {
+        const char* what;
+        const Vertex* vertices;
+        int vertexCount;
+        const uint16_t* indices;
+        int indexCount;
+        long triangles;  // counted as submitted
+    };
+    const Case cases[] = {
+        {"no vertices", nullptr, 3, good, 3, 0},
+        {"no vertex count", v, 0, good, 3, 0},
+        {"no index count", v, 3, good, 0, 0},
+        {"two vertices, no indices", v, 2, nullptr, 0, 0},
+        {"an index past the vertices", v, 3, bad, 3, 1},
+        {"the same again", v, 3, bad, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.beginFrame();
+        r.drawTriangles(nullptr, c.vertices, c.vertexCount, c.indices, c.indexCount, BlendMode::Alpha);
+        EXPECT_EQ(r.trianglesThisFrame(), c.triangles);
+        EXPECT_EQ(hex(screen().pixel(2, 7)), hex(rgba(0, 0, 0)));
+    }
+    EXPECT_EQ(picturetest::logLinesWith("names a vertex it does not have"), 1);
+    r.drawTriangles(nullptr, v, 3, good, 3, BlendMode::Alpha);
+    EXPECT_EQ(hex(screen().pixel(2, 7)), hex(rgba(255, 0, 0)));
 }

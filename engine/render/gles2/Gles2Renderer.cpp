@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "render/gles2/GlProgram.h"
 #include "render/gles2/Gles2Shaders.h"
+#include "render/Premultiply.h"
 #include "render/RenderTexture.h"
 #include "scene/GLView.h"
 
@@ -40,25 +41,16 @@ void setBlend(BlendMode mode) {
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-// 0..255 products rounded as exactly as 8 bits allow (the software backend's rounding).
-inline uint8_t mul255(unsigned x, unsigned y) {
-    unsigned t = x * y + 128;
-    return uint8_t((t + (t >> 8)) >> 8);
-}
-
 // The picture's straight RGBA multiplied by its alpha: the texture is filtered
 // premultiplied, so an opaque texel beside a clear one does not bleed its
 // colour into the clear one's (and the software backend filters the same way).
-const uint8_t* premultiplied(const Image& img, std::vector<uint8_t>& out) {
+const uint8_t* uploadPixels(const Image& img, std::vector<uint8_t>& out) {
     out.resize(img.rgba.size());
-    const uint8_t* in = img.rgba.data();
-    for (size_t i = 0; i + 3 < out.size(); i += 4) {
-        const unsigned a = in[i + 3];
-        out[i] = mul255(in[i], a);
-        out[i + 1] = mul255(in[i + 1], a);
-        out[i + 2] = mul255(in[i + 2], a);
-        out[i + 3] = uint8_t(a);
-    }
+    uint8_t* bytes = out.data();
+    premultiplyPicture(img, [bytes](size_t i, Premultiplied p) {
+        uint8_t* o = bytes + i * 4;
+        o[0] = uint8_t(p.r), o[1] = uint8_t(p.g), o[2] = uint8_t(p.b), o[3] = uint8_t(p.a);
+    });
     return out.data();
 }
 
@@ -72,8 +64,7 @@ void setTextureParameters() {
 
 }  // namespace
 
-Gles2Renderer::Gles2Renderer(int surfaceWidth, int surfaceHeight)
-    : surfaceW_(std::max(0, surfaceWidth)), surfaceH_(std::max(0, surfaceHeight)) {
+Gles2Renderer::Gles2Renderer(int surfaceWidth, int surfaceHeight) : RendererFrontEnd(surfaceWidth, surfaceHeight) {
     Texture2D::addListener(this);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -98,15 +89,14 @@ Gles2Renderer::~Gles2Renderer() {
 
 void Gles2Renderer::setSurfaceSize(int width, int height) {
     flush();
-    surfaceW_ = std::max(0, width);
-    surfaceH_ = std::max(0, height);
-    if (!target_) bindTarget();
+    resizeSurface(width, height);
+    if (!drawingIntoTarget()) bindTarget();
 }
 
 void Gles2Renderer::setSurfaceFramebuffer(unsigned name) {
     flush();
     surfaceFramebuffer_ = name;
-    if (!target_) bindTarget();
+    if (!drawingIntoTarget()) bindTarget();
 }
 
 // --- the context's objects -----------------------------------------------------
@@ -183,16 +173,10 @@ void Gles2Renderer::invalidateTextures() {
 
 // --- frames --------------------------------------------------------------------
 
-void Gles2Renderer::beginFrame() {
+void Gles2Renderer::startFrame() {
     flush();
-    setTarget(nullptr);
-    clips_.clear();
-    surfaceClips_.clear();
     if (ensureReady()) setFixedState();
     bindTarget();
-    applyScissor();
-    clear(Color4F{0, 0, 0, 1});
-    triangles_ = 0;
     drawCalls_ = 0;
 }
 
@@ -213,12 +197,6 @@ void Gles2Renderer::clear(Color4F c) {
                  std::clamp(c.a, 0.0f, 1.0f));
     glClear(GL_COLOR_BUFFER_BIT);
     applyScissor();
-}
-
-// --- coordinates ---------------------------------------------------------------
-
-PixelMapping Gles2Renderer::currentMapping() const {
-    return target_ ? targetPixelMapping(targetH_) : surfacePixelMapping(surfaceW_, surfaceH_);
 }
 
 // --- textures ------------------------------------------------------------------
@@ -253,7 +231,7 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
         if (up.width == img.width && up.height == img.height) {
             glBindTexture(GL_TEXTURE_2D, up.name);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            premultiplied(img, upload_));
+                            uploadPixels(img, upload_));
             up.version = tex->version;
             return up.name;
         }
@@ -267,7 +245,7 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
     glBindTexture(GL_TEXTURE_2D, name);
     setTextureParameters();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 premultiplied(img, upload_));
+                 uploadPixels(img, upload_));
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
         logOnce("gles2-texture:" + tex->name(), "renderer: cannot make a %dx%d texture for %s (GL error 0x%04x)",
@@ -280,20 +258,9 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
 
 // --- drawing -------------------------------------------------------------------
 
-void Gles2Renderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
-                                  const uint16_t* indices, int indexCount, BlendMode blend) {
-    if (!vertices || vertexCount <= 0) return;
-    if (indices ? indexCount <= 0 : vertexCount < 3) return;
-    triangles_ += (indices ? indexCount : vertexCount) / 3;
-    if (targetBroken_ || (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0))) return;
-    if (indices) {
-        // GL would read past the vertices; WebGL refuses the whole draw call.
-        if (std::any_of(indices, indices + indexCount, [&](uint16_t i) { return i >= vertexCount; })) {
-            logOnce("gles2-index", "renderer: a draw names a vertex it does not have: not drawn");
-            return;
-        }
-    }
-    if (!ensureReady()) return;
+void Gles2Renderer::draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                         int indexCount, BlendMode blend) {
+    if (targetBroken_ || !ensureReady()) return;
 
     BatchKey key{0, blend};
     if (texture) {
@@ -349,88 +316,54 @@ void Gles2Renderer::flush() {
 
 // --- clipping ------------------------------------------------------------------
 
-void Gles2Renderer::pushClip(const Rect& r) {
-    const PixelCorners c = pixelCornersOf(currentMapping(), r);
-    PixelRect clip{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
-    if (!clips_.empty()) {
-        const PixelRect& outer = clips_.back();
-        int left = std::max(clip.x, outer.x), top = std::max(clip.y, outer.y);
-        int right = std::min(clip.x + clip.w, outer.x + outer.w);
-        int bottom = std::min(clip.y + clip.h, outer.y + outer.h);
-        clip = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-    }
-    if (clips_.empty() || !(clips_.back() == clip)) flush();  // the batch so far keeps its clip
-    clips_.push_back(clip);
-    applyScissor();
-}
-
-void Gles2Renderer::popClip() {
-    if (clips_.empty()) return;
-    const PixelRect popped = clips_.back();
-    clips_.pop_back();
-    if (clips_.empty() || !(clips_.back() == popped)) flush();
-    applyScissor();
-}
+void Gles2Renderer::applyClip(const PixelRect*) { applyScissor(); }
 
 void Gles2Renderer::applyScissor() {
-    if (clips_.empty()) {
+    const PixelRect* c = currentClip();
+    if (!c) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
     // Scissor boxes count rows from the bottom.
-    const PixelRect& c = clips_.back();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(c.x, targetHeight() - (c.y + c.h), std::max(0, c.w), std::max(0, c.h));
+    glScissor(c->x0, targetHeight() - c->y1, std::max(0, c->x1 - c->x0), std::max(0, c->y1 - c->y0));
 }
 
 // --- render targets ------------------------------------------------------------
 
-void Gles2Renderer::setTarget(RenderTexture* rt) {
-    Texture2D* picture = rt ? rt->getTexture() : nullptr;
-    if (rt && !picture) rt = nullptr;  // a render texture that failed to build
-    if (rt == target_) return;
-    flush();
-
+bool Gles2Renderer::switchTarget(RenderTexture* rt, int w, int h) {
     if (!rt) {
-        target_ = nullptr;
         targetBroken_ = false;
-        clips_ = std::move(surfaceClips_);
-        surfaceClips_.clear();
-    } else {
-        if (!target_) surfaceClips_ = std::move(clips_);
-        clips_.clear();
-        target_ = rt;
-        const int w = picture->pixelsWide(), h = picture->pixelsHigh();
-        if (targetFramebuffer_ && (w != targetW_ || h != targetH_)) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &targetFramebuffer_);
-            glDeleteTextures(1, &targetTexture_);
-            targetFramebuffer_ = targetTexture_ = 0;
-        }
-        targetW_ = w;
-        targetH_ = h;
+    } else if (targetFramebuffer_ && (w != framebufferW_ || h != framebufferH_)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &targetFramebuffer_);
+        glDeleteTextures(1, &targetTexture_);
+        targetFramebuffer_ = targetTexture_ = 0;
     }
     bindTarget();
-    applyScissor();
+    return !targetBroken_;
 }
 
 // Binds the surface or the target's framebuffer (made when missing) and its viewport.
 void Gles2Renderer::bindTarget() {
-    if (!target_) {
+    if (!drawingIntoTarget()) {
         glBindFramebuffer(GL_FRAMEBUFFER, surfaceFramebuffer_);
-        glViewport(0, 0, surfaceW_, surfaceH_);
+        glViewport(0, 0, surfaceWidth(), surfaceHeight());
         return;
     }
-    if (!targetFramebuffer_ && targetW_ > 0 && targetH_ > 0) {
+    const int targetW = targetWidth(), targetH = targetHeight();
+    if (!targetFramebuffer_ && targetW > 0 && targetH > 0) {
+        framebufferW_ = targetW;
+        framebufferH_ = targetH;
         glGenTextures(1, &targetTexture_);
         glBindTexture(GL_TEXTURE_2D, targetTexture_);
         setTextureParameters();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetW_, targetH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, targetW, targetH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &targetFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture_, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            logOnce("gles2-target", "renderer: cannot draw into a %dx%d render texture", targetW_, targetH_);
+            logOnce("gles2-target", "renderer: cannot draw into a %dx%d render texture", targetW, targetH);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &targetFramebuffer_);
             glDeleteTextures(1, &targetTexture_);
@@ -439,12 +372,12 @@ void Gles2Renderer::bindTarget() {
     }
     targetBroken_ = targetFramebuffer_ == 0;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
-    glViewport(0, 0, targetW_, targetH_);
+    glViewport(0, 0, targetW, targetH);
 }
 
 bool Gles2Renderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     flush();
-    if (target_ && targetBroken_) return false;
+    if (drawingIntoTarget() && targetBroken_) return false;
     width = targetWidth();
     height = targetHeight();
     if (width <= 0 || height <= 0) return false;

@@ -14,9 +14,11 @@
 // GPU as the engine gives them.
 //
 // Consecutive draws with the same texture, blend mode, clip and target are
-// batched into one draw call. Clips are scissor rectangles; render textures
-// are framebuffer objects. Pictures become textures on first use (clamp to
-// edge, linear, no mipmaps: the pictures are not power-of-two sized) holding
+// batched into one draw call. The clip stack, the target switch and the draw
+// checks are the front end's (render/RendererFrontEnd.h); clips are scissor
+// rectangles, render textures are framebuffer objects. Pictures become
+// textures on first use (clamp to edge, linear, no mipmaps: the pictures are
+// not power-of-two sized) holding
 // the picture premultiplied, as the software backend filters it, are
 // uploaded again when Texture2D::version changes and are refused (logged
 // once) above GL_MAX_TEXTURE_SIZE.
@@ -32,12 +34,12 @@
 #include <vector>
 
 #include "render/PixelMapping.h"
-#include "render/Renderer.h"
+#include "render/RendererFrontEnd.h"
 #include "render/Texture2D.h"
 
 namespace eng {
 
-class Gles2Renderer : public Renderer, private Texture2D::Listener {
+class Gles2Renderer : public RendererFrontEnd, private Texture2D::Listener {
 public:
     // The context must be current; nothing is made in it before the first frame.
     Gles2Renderer(int surfaceWidth, int surfaceHeight);
@@ -62,17 +64,10 @@ public:
     // Set by a host that runs the renderer in a desktop GL context, before the first frame.
     void setDesktopGlShaders(bool on) { desktopGlShaders_ = on; }
 
-    void beginFrame() override;
     void endFrame() override;
-    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
-                       const uint16_t* indices, int indexCount, BlendMode blend) override;
-    void pushClip(const Rect& engineRect) override;
-    void popClip() override;
-    void setTarget(RenderTexture* target) override;
     void clear(Color4F color) override;
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
-    long trianglesThisFrame() const override { return triangles_; }
 
     // Draw calls issued since beginFrame (benchmarks and tests: batching).
     long drawCallsThisFrame() const { return drawCalls_; }
@@ -84,10 +79,6 @@ public:
     unsigned colourProgram() const { return coloured_.program; }
 
 private:
-    struct PixelRect {  // from the target's top-left corner
-        int x, y, w, h;
-        bool operator==(const PixelRect&) const = default;
-    };
     struct Program {
         unsigned program = 0;
         int mapping = -1;  // uniform locations
@@ -104,7 +95,6 @@ private:
         bool operator==(const BatchKey&) const = default;
     };
 
-    int surfaceW_, surfaceH_;
     unsigned surfaceFramebuffer_ = 0;
     bool desktopGlShaders_ = false;
     bool ready_ = false;  // shaders and buffers exist in the current context
@@ -115,32 +105,34 @@ private:
     std::unordered_map<Texture2D*, Uploaded> textures_;
     std::vector<uint8_t> upload_;  // scratch: a picture's premultiplied pixels on their way up
 
-    RenderTexture* target_ = nullptr;
     unsigned targetFramebuffer_ = 0, targetTexture_ = 0;  // reused while the size stays the same
-    int targetW_ = 0, targetH_ = 0;
+    int framebufferW_ = 0, framebufferH_ = 0;             // the size it was made for
     bool targetBroken_ = false;  // no framebuffer for the target: draw nothing
-
-    std::vector<PixelRect> clips_, surfaceClips_;
 
     // The batch being gathered.
     BatchKey batchKey_;
     std::vector<Vertex> batchVertices_;
     std::vector<uint16_t> batchIndices_;
 
-    long triangles_ = 0, drawCalls_ = 0;
+    long drawCalls_ = 0;
+
+    // The backend's part of the front end.
+    void startFrame() override;
+    void applyClip(const PixelRect* clip) override;
+    void drawingStateChanges() override { flush(); }
+    bool switchTarget(RenderTexture* target, int width, int height) override;
+    void draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+              BlendMode blend) override;
 
     bool ensureReady();
     void setFixedState();
     void bindTarget();
     void applyScissor();
     void flush();
-    PixelMapping currentMapping() const;
-    int targetWidth() const { return target_ ? targetW_ : surfaceW_; }
-    int targetHeight() const { return target_ ? targetH_ : surfaceH_; }
     unsigned textureFor(Texture2D* texture);
     void append(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
     void forget(Texture2D* texture);
-    void textureDestroyed(Texture2D* texture) override { forget(texture); }
+    void forgetCopyOf(Texture2D* texture) override { forget(texture); }
 };
 
 }  // namespace eng

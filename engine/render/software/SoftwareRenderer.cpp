@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/Log.h"
+#include "render/Premultiply.h"
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "scene/GLView.h"
@@ -25,13 +27,22 @@ struct SoftwareRenderer::Group {
     int triangles() const { return int(corners.size() / 3); }
 };
 
+// A picture's filtered pixels over one box of the surface, as one transform
+// samples them.
+struct SoftwareRenderer::ScaledCopy {
+    Texture2D* texture;
+    int version;
+    pixman_transform transform;  // pixel (relative to the box's corner) -> texel, as drawn
+    PixelRect box;
+    long lastUsed;                 // the frame
+    pixman_image_t* image = nullptr;  // null until the draw is seen in two frames in a row
+    std::vector<uint32_t> pixels;
+};
+
 namespace {
 
-// 0..255 products rounded as exactly as 8 bits allow.
-inline uint32_t mul255(uint32_t x, uint32_t y) {
-    uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
+// Scaled copies unused for this many frames are dropped.
+constexpr long kScaledCopyFrames = 30;
 
 inline uint16_t wide(uint32_t byte) { return uint16_t(byte * 257); }
 
@@ -40,26 +51,31 @@ pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     pixman_color_t c{wide(r), wide(g), wide(b), wide(a)};
     return pixman_image_create_solid_fill(&c);
 }
+pixman_image_t* solid(const Premultiplied& c) { return solid(c.r, c.g, c.b, c.a); }
 
-// Textures hold straight RGBA; pixman works on premultiplied ARGB words.
-void premultiply(const Image& img, std::vector<uint32_t>& out, bool& opaque) {
-    size_t n = size_t(img.width) * size_t(img.height);
-    out.resize(n);
-    opaque = true;
-    const uint8_t* p = img.rgba.data();
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        uint32_t a = p[3];
-        if (a != 255) opaque = false;
-        out[i] = a << 24 | mul255(p[0], a) << 16 | mul255(p[1], a) << 8 | mul255(p[2], a);
+// The vertex colour a picture is multiplied by, as a pixman mask; null when
+// it needs none (white, opaque, alpha blend). perChannel: a colour mask
+// (component alpha) rather than one alpha.
+//   Straight alpha blend (src alpha, 1 - src alpha) of texel x colour equals
+//   "over" of the premultiplied texel times the colour's premultiplied
+//   channels; additive adds those channels and keeps the target's alpha,
+//   which a colour mask with alpha 0 gives.
+pixman_image_t* colourMask(const Color4B& c, BlendMode blend, bool& perChannel) {
+    const Premultiplied p = premultiplied(c.r, c.g, c.b, c.a);
+    const bool white = c.r == 255 && c.g == 255 && c.b == 255;
+    pixman_image_t* mask = nullptr;
+    perChannel = false;
+    if (blend == BlendMode::Additive) {
+        mask = solid(p.r, p.g, p.b, 0);
+        perChannel = true;
+    } else if (!white) {
+        mask = solid(p);
+        perChannel = true;
+    } else if (c.a != 255) {
+        mask = solid(0, 0, 0, c.a);
     }
-}
-
-SoftwareRenderer::PixelRect intersect(SoftwareRenderer::PixelRect a, const SoftwareRenderer::PixelRect& b) {
-    a.x0 = std::max(a.x0, b.x0);
-    a.y0 = std::max(a.y0, b.y0);
-    a.x1 = std::min(a.x1, b.x1);
-    a.y1 = std::min(a.y1, b.y1);
-    return a;
+    if (mask) pixman_image_set_component_alpha(mask, perChannel);
+    return mask;
 }
 
 // Which pixels a rectangle fills when a centre lies exactly on its edge, as
@@ -86,7 +102,11 @@ std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) 
 }
 
 SoftwareRenderer::SoftwareRenderer(pixman_image_t* surface, int width, int height)
-    : surface_(surface), width_(width), height_(height) {
+    : RendererFrontEnd(width, height),
+      surface_(surface),
+      width_(width),
+      height_(height),
+      scaledBudget_(size_t(width) * size_t(height) * 4) {
     Texture2D::addListener(this);
 }
 
@@ -101,13 +121,9 @@ const uint32_t* SoftwareRenderer::pixels() const { return pixman_image_get_data(
 
 // --- frames ------------------------------------------------------------------
 
-void SoftwareRenderer::beginFrame() {
-    setTarget(nullptr);
-    clips_.clear();
-    surfaceClips_.clear();
-    applyClip();
-    clear(Color4F{0, 0, 0, 1});
-    triangles_ = 0;
+void SoftwareRenderer::startFrame() {
+    ++frame_;
+    dropScaledCopies(nullptr, frame_ - kScaledCopyFrames);
 }
 
 void SoftwareRenderer::endFrame() {
@@ -128,18 +144,15 @@ void SoftwareRenderer::clear(Color4F c) {
 
 // --- coordinates -------------------------------------------------------------
 
-PixelMapping SoftwareRenderer::currentMapping() const {
-    return target_ ? targetPixelMapping(targetH_) : surfacePixelMapping(width_, height_);
-}
-
-SoftwareRenderer::PixelRect SoftwareRenderer::currentBounds() const {
-    PixelRect all = target_ ? PixelRect{0, 0, targetW_, targetH_} : PixelRect{0, 0, width_, height_};
-    return clips_.empty() ? all : intersect(all, clips_.back());
+PixelRect SoftwareRenderer::currentBounds() const {
+    const PixelRect all{0, 0, targetWidth(), targetHeight()};
+    return currentClip() ? intersect(all, *currentClip()) : all;
 }
 
 // --- textures ----------------------------------------------------------------
 
 void SoftwareRenderer::forget(Texture2D* tex) {
+    dropScaledCopies(tex, frame_ + 1);
     auto found = converted_.find(tex);
     if (found == converted_.end()) return;
     pixman_image_unref(found->second.image);
@@ -156,9 +169,12 @@ const SoftwareRenderer::Converted* SoftwareRenderer::textureFor(Texture2D* tex) 
         forget(tex);  // the pixels changed: convert them again
     }
 
+    // Textures hold straight RGBA; pixman works on premultiplied ARGB words.
     Converted conv;
-    bool opaque = false;
-    premultiply(img, conv.pixels, opaque);
+    conv.pixels.resize(size_t(img.width) * size_t(img.height));
+    uint32_t* out = conv.pixels.data();
+    const bool opaque =
+        premultiplyPicture(img, [out](size_t i, Premultiplied p) { out[i] = p.a << 24 | p.r << 16 | p.g << 8 | p.b; });
     // An opaque picture says so in its format, so pixman copies it instead of
     // blending where it can.
     conv.image = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, img.width, img.height,
@@ -177,22 +193,79 @@ const SoftwareRenderer::Converted* SoftwareRenderer::textureFor(Texture2D* tex) 
 }
 
 void SoftwareRenderer::invalidateTextures() {
+    dropScaledCopies(nullptr, frame_ + 1);
     for (auto& [tex, conv] : converted_) pixman_image_unref(conv.image);
     converted_.clear();
 }
 
+// --- scaled copies -------------------------------------------------------------
+
+void SoftwareRenderer::setScaledCopyBudget(size_t pixels) {
+    scaledBudget_ = pixels;
+    dropScaledCopies(nullptr, frame_ + 1);
+}
+
+// Drops the copies of texture (null: of every picture) last used before the frame unusedSince.
+void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
+    auto drop = [&](ScaledCopy& c) {
+        if ((texture && c.texture != texture) || c.lastUsed >= unusedSince) return false;
+        if (c.image) pixman_image_unref(c.image);
+        scaledPixels_ -= c.pixels.size();
+        return true;
+    };
+    scaled_.erase(std::remove_if(scaled_.begin(), scaled_.end(), drop), scaled_.end());
+}
+
+// The copy of the picture's samples over box through transform, made when the
+// same draw was seen in the frame before (or earlier in this one) and the
+// budget allows; null: draw it scaled.
+pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
+                                             const PixelRect& box) {
+    const auto& t = *static_cast<const pixman_transform*>(transform);
+    const size_t pixels = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
+    auto same = [&](const ScaledCopy& c) {
+        return c.texture == texture && c.version == tex->version && c.box.x0 == box.x0 && c.box.y0 == box.y0 &&
+               c.box.x1 == box.x1 && c.box.y1 == box.y1 && std::memcmp(&c.transform, &t, sizeof t) == 0;
+    };
+    auto found = std::find_if(scaled_.begin(), scaled_.end(), same);
+    if (found == scaled_.end()) {
+        // Seen once: it may be moving. Remembered, drawn scaled.
+        scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}});
+        return nullptr;
+    }
+    // Only what stays put frame after frame (or is drawn twice in a frame) is
+    // worth a copy: a picture that pulses comes back to a scale now and then.
+    const bool steady = found->lastUsed >= frame_ - 1;
+    found->lastUsed = frame_;
+    if (found->image) return found->image;
+    if (!steady) return nullptr;
+
+    if (scaledPixels_ + pixels > scaledBudget_) {
+        dropScaledCopies(nullptr, frame_ - 1);  // what the last frame and this one have not drawn goes first
+        found = std::find_if(scaled_.begin(), scaled_.end(), same);
+        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
+    }
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    std::vector<uint32_t> bits(pixels);
+    const pixman_format_code_t format = pixman_image_get_format(tex->image);
+    pixman_image_t* copy = pixman_image_create_bits(format, w, h, bits.data(), w * 4);
+    if (!copy) return nullptr;
+    // The samples the scaled draw takes: the same transform and filter from the same corner.
+    pixman_image_set_transform(tex->image, &t);
+    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
+    found->image = copy;
+    found->pixels = std::move(bits);
+    scaledPixels_ += pixels;
+    return copy;
+}
+
 // --- drawing -----------------------------------------------------------------
 
-void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
-                                     const uint16_t* indices, int indexCount, BlendMode blend) {
-    if (!vertices || vertexCount <= 0) return;
-    if (indices ? indexCount <= 0 : vertexCount < 3) return;
+void SoftwareRenderer::draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                            int indexCount, BlendMode blend) {
     const int cornerCount = indices ? indexCount : vertexCount;
-    triangles_ += cornerCount / 3;
     if (currentBounds().empty()) return;
-    if (indices)
-        for (int i = 0; i < indexCount; ++i)
-            if (indices[i] >= vertexCount) return;  // a broken batch draws nothing
 
     const Converted* tex = nullptr;
     if (texture) {
@@ -233,7 +306,7 @@ void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices,
             }
         }
         if (!same) {
-            if (!group.empty()) drawGroup(tex, group, blend);
+            if (!group.empty()) drawGroup(texture, tex, group, blend);
             group.clear();
             group.color = color;
             if (tex) {
@@ -248,10 +321,11 @@ void SoftwareRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices,
         }
         group.corners.insert(group.corners.end(), {i0, i1, i2});
     }
-    if (!group.empty()) drawGroup(tex, group, blend);
+    if (!group.empty()) drawGroup(texture, tex, group, blend);
 }
 
-void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, BlendMode blend) {
+// Where a group lands; false when it touches no pixel of the target inside the clip.
+bool SoftwareRenderer::place(const Group& group, Placement& at) const {
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
     for (int i : group.corners) {
         const Point& p = points_[size_t(i)];
@@ -259,105 +333,95 @@ void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, Blend
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
     const PixelRect bounds = currentBounds();
-    if (maxX <= bounds.x0 || maxY <= bounds.y0 || minX >= bounds.x1 || minY >= bounds.y1) return;
+    if (maxX <= bounds.x0 || maxY <= bounds.y0 || minX >= bounds.x1 || minY >= bounds.y1) return false;
 
     // An axis-aligned rectangle: two triangles whose corners are all corners
     // of their bounding box and which together cover it.
-    bool rectangle = false;
+    at.rectangle = false;
     if (group.triangles() == 2) {
         constexpr double eps = 1e-3;
-        rectangle = true;
+        at.rectangle = true;
         double area = 0;
-        for (int t = 0; t < 2 && rectangle; ++t) {
+        for (int t = 0; t < 2 && at.rectangle; ++t) {
             const Point* p[3];
             for (int j = 0; j < 3; ++j) {
                 p[j] = &points_[size_t(group.corners[size_t(t * 3 + j)])];
                 bool onX = std::abs(p[j]->x - minX) < eps || std::abs(p[j]->x - maxX) < eps;
                 bool onY = std::abs(p[j]->y - minY) < eps || std::abs(p[j]->y - maxY) < eps;
-                if (!onX || !onY) rectangle = false;
+                if (!onX || !onY) at.rectangle = false;
             }
             area += std::abs((p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (p[1]->y - p[0]->y) * (p[2]->x - p[0]->x));
         }
-        rectangle = rectangle && std::abs(area / 2 - (maxX - minX) * (maxY - minY)) < eps * (maxX - minX + maxY - minY);
+        at.rectangle = at.rectangle &&
+                       std::abs(area / 2 - (maxX - minX) * (maxY - minY)) < eps * (maxX - minX + maxY - minY);
     }
 
     // The pixels to touch: those whose centres the rectangle covers (as GL
     // decides), or every pixel a triangle reaches (coverage says how much).
-    PixelRect box = rectangle ? PixelRect{firstCentre(minX), firstCentreBelow(minY), firstCentre(maxX),
-                                        firstCentreBelow(maxY)}
-                              : PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)),
-                                          int(std::ceil(maxY))};
-    box = intersect(box, bounds);
-    if (box.empty()) return;
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const PixelRect box = at.rectangle ? PixelRect{firstCentre(minX), firstCentreBelow(minY), firstCentre(maxX),
+                                                   firstCentreBelow(maxY)}
+                                       : PixelRect{int(std::floor(minX)), int(std::floor(minY)),
+                                                   int(std::ceil(maxX)), int(std::ceil(maxY))};
+    at.box = intersect(box, bounds);
+    return !at.box.empty();
+}
 
-    const Color4B& c = group.color;
+// The picture through the group's transform, relative to the box's corner
+// (which keeps pixman's 16.16 numbers small), or its kept scaled copy; null
+// when the transform is beyond pixman's range.
+pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Converted* tex, const Group& group,
+                                                const Placement& at) {
+    const PixelRect& box = at.box;
+    pixman_f_transform ft;
+    ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
+    ft.m[1][0] = group.d, ft.m[1][1] = group.e, ft.m[1][2] = group.f + group.d * box.x0 + group.e * box.y0;
+    ft.m[2][0] = 0, ft.m[2][1] = 0, ft.m[2][2] = 1;
+    // Whole-pixel offsets at 1:1 sample texels exactly: no filter needed.
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const bool oneToOne = std::abs(group.a - 1) < 1e-9 && std::abs(group.e - 1) < 1e-9 && std::abs(group.b) < 1e-9 &&
+                          std::abs(group.d) < 1e-9 && whole(ft.m[0][2]) && whole(ft.m[1][2]);
+    if (!oneToOne) {
+        // pixman's bilinear filter cuts a sample's place between texels
+        // down to 1/128 of a texel; half a step more makes that the
+        // nearest 1/128, as close to GL's weights as 7 bits go.
+        ft.m[0][2] += kBilinearRounding;
+        ft.m[1][2] += kBilinearRounding;
+    }
+    pixman_transform t;
+    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return nullptr;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (at.rectangle && !oneToOne && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
+        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box)) return copy;  // sampled already, 1:1
+    pixman_image_set_transform(tex->image, &t);
+    pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    return tex->image;
+}
+
+// Composites the source (times the mask) over the group's pixels.
+void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+                                 const Placement& at, BlendMode blend) {
+    const PixelRect& box = at.box;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     const bool additive = blend == BlendMode::Additive;
-    const bool white = c.r == 255 && c.g == 255 && c.b == 255;
     const pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     pixman_image_t* dst = current();
-
-    // The source: the picture through its transform (relative to the box's
-    // corner, which keeps pixman's 16.16 numbers small), or the colour.
-    pixman_image_t* src = nullptr;
-    pixman_image_t* mask = nullptr;  // the vertex colour, when the picture needs one
-    bool maskIsColour = false;       // a per-channel mask (component alpha)
-    if (tex) {
-        src = tex->image;
-        pixman_f_transform ft;
-        ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
-        ft.m[1][0] = group.d, ft.m[1][1] = group.e, ft.m[1][2] = group.f + group.d * box.x0 + group.e * box.y0;
-        ft.m[2][0] = 0, ft.m[2][1] = 0, ft.m[2][2] = 1;
-        // Whole-pixel offsets at 1:1 sample texels exactly: no filter needed.
-        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        bool oneToOne = std::abs(group.a - 1) < 1e-9 && std::abs(group.e - 1) < 1e-9 && std::abs(group.b) < 1e-9 &&
-                        std::abs(group.d) < 1e-9 && whole(ft.m[0][2]) && whole(ft.m[1][2]);
-        if (!oneToOne) {
-            // pixman's bilinear filter cuts a sample's place between texels
-            // down to 1/128 of a texel; half a step more makes that the
-            // nearest 1/128, as close to GL's weights as 7 bits go.
-            ft.m[0][2] += kBilinearRounding;
-            ft.m[1][2] += kBilinearRounding;
-        }
-        pixman_transform t;
-        if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;  // beyond pixman's range
-        pixman_image_set_transform(src, &t);
-        pixman_image_set_filter(src, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        // Straight alpha blend (src alpha, 1 - src alpha) of texel x colour
-        // equals "over" of the premultiplied texel times the colour's
-        // premultiplied channels; additive adds those channels and keeps the
-        // target's alpha, which a colour mask with alpha 0 gives.
-        const uint32_t a = c.a;
-        if (additive) {
-            mask = solid(mul255(c.r, a), mul255(c.g, a), mul255(c.b, a), 0);
-            maskIsColour = true;
-        } else if (!white) {
-            mask = solid(mul255(c.r, a), mul255(c.g, a), mul255(c.b, a), a);
-            maskIsColour = true;
-        } else if (a != 255) {
-            mask = solid(0, 0, 0, a);
-        }
-        if (mask) pixman_image_set_component_alpha(mask, maskIsColour);
-    } else {
-        const uint32_t a = c.a;
-        src = solid(mul255(c.r, a), mul255(c.g, a), mul255(c.b, a), additive ? 0 : a);
-    }
 
     // "Over" with a per-channel mask would let each channel through by its
     // own amount; the colour is applied to the picture in a scratch image
     // first. Triangles need the scratch image for any mask (their coverage
     // is the mask of the last step).
-    const bool viaScratch = mask && (!rectangle || (maskIsColour && !additive));
+    const bool viaScratch = mask && (!at.rectangle || (perChannel && !additive));
     pixman_image_t* scratch = nullptr;
     if (viaScratch) {
         scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
-        if (scratch) pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, 0, 0, 0, 0, 0, 0, w, h);
+        if (!scratch) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, 0, 0, 0, 0, 0, 0, w, h);
     }
     pixman_image_t* from = viaScratch ? scratch : src;
 
-    if (from && rectangle) {
+    if (at.rectangle) {
         pixman_image_composite32(op, from, viaScratch ? nullptr : mask, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
-    } else if (from) {
+    } else {
         std::vector<pixman_triangle_t> tris(size_t(group.triangles()));
         for (size_t t = 0; t < tris.size(); ++t) {
             const Point& p0 = points_[size_t(group.corners[t * 3])];
@@ -371,63 +435,55 @@ void SoftwareRenderer::drawGroup(const Converted* tex, const Group& group, Blend
         pixman_composite_triangles(op, from, dst, PIXMAN_a8, -box.x0, -box.y0, 0, 0, int(tris.size()),
                                    tris.data());
     }
-
     if (scratch) pixman_image_unref(scratch);
+}
+
+void SoftwareRenderer::drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend) {
+    Placement at{};
+    if (!place(group, at)) return;
+    const Color4B& c = group.color;
+    if (!tex) {
+        // The colour alone, premultiplied (additive keeps the target's alpha).
+        Premultiplied p = premultiplied(c.r, c.g, c.b, c.a);
+        if (blend == BlendMode::Additive) p.a = 0;
+        pixman_image_t* src = solid(p);
+        composite(src, nullptr, false, group, at, blend);
+        pixman_image_unref(src);
+        return;
+    }
+    pixman_image_t* src = pictureSource(texture, tex, group, at);
+    if (!src) return;  // beyond pixman's range
+    bool perChannel = false;
+    pixman_image_t* mask = colourMask(c, blend, perChannel);
+    composite(src, mask, perChannel, group, at, blend);
     if (mask) pixman_image_unref(mask);
-    if (!tex) pixman_image_unref(src);
 }
 
 // --- clipping ----------------------------------------------------------------
 
-void SoftwareRenderer::pushClip(const Rect& r) {
-    const PixelCorners c = pixelCornersOf(currentMapping(), r);
-    PixelRect clip{c.x0, c.y0, c.x1, c.y1};
-    if (!clips_.empty()) clip = intersect(clip, clips_.back());
-    clips_.push_back(clip);
-    applyClip();
-}
-
-void SoftwareRenderer::popClip() {
-    if (clips_.empty()) return;
-    clips_.pop_back();
-    applyClip();
-}
-
-void SoftwareRenderer::applyClip() {
+void SoftwareRenderer::applyClip(const PixelRect* clip) {
     pixman_image_t* img = current();
     if (!img) return;
-    if (clips_.empty() || clips_.back().empty()) {
-        // An empty clip draws nothing (drawTriangles checks); pixman needs no region.
+    if (!clip || clip->empty()) {
+        // An empty clip draws nothing (the front end checks); pixman needs no region.
         pixman_image_set_clip_region32(img, nullptr);
         return;
     }
-    const PixelRect& c = clips_.back();
     pixman_region32_t region;
-    pixman_region32_init_rect(&region, c.x0, c.y0, unsigned(c.x1 - c.x0), unsigned(c.y1 - c.y0));
+    pixman_region32_init_rect(&region, clip->x0, clip->y0, unsigned(clip->x1 - clip->x0),
+                              unsigned(clip->y1 - clip->y0));
     pixman_image_set_clip_region32(img, &region);
     pixman_region32_fini(&region);
 }
 
 // --- render targets ----------------------------------------------------------
 
-void SoftwareRenderer::setTarget(RenderTexture* rt) {
-    Texture2D* pictures = rt ? rt->getTexture() : nullptr;
-    if (rt && !pictures) rt = nullptr;  // a render texture that failed to build
-    if (rt == target_) return;
-
+bool SoftwareRenderer::switchTarget(RenderTexture* rt, int w, int h) {
     if (!rt) {
         if (targetImage_) pixman_image_set_clip_region32(targetImage_, nullptr);
-        target_ = nullptr;
-        clips_ = std::move(surfaceClips_);
-        surfaceClips_.clear();
-        applyClip();
-        return;
+        return true;
     }
-
-    if (!target_) surfaceClips_ = std::move(clips_);
-    clips_.clear();
-    int w = pictures->pixelsWide(), h = pictures->pixelsHigh();
-    if (targetImage_ && (targetW_ != w || targetH_ != h)) {
+    if (targetImage_ && (pixman_image_get_width(targetImage_) != w || pixman_image_get_height(targetImage_) != h)) {
         pixman_image_unref(targetImage_);
         targetImage_ = nullptr;
     }
@@ -435,21 +491,18 @@ void SoftwareRenderer::setTarget(RenderTexture* rt) {
         // pixman clears what it allocates: a new target starts transparent.
         targetImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
         if (!targetImage_) {
-            // Nothing is drawn (its bounds are empty) and nothing can be read.
+            // Nothing is drawn and nothing can be read.
             logOnce("render-target", "renderer: cannot draw into a %dx%d render texture", w, h);
-            w = h = 0;
+            return false;
         }
     }
-    target_ = rt;
-    targetW_ = w;
-    targetH_ = h;
-    applyClip();
+    return true;
 }
 
 bool SoftwareRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     pixman_image_t* img = current();
-    width = target_ ? targetW_ : width_;
-    height = target_ ? targetH_ : height_;
+    width = targetWidth();
+    height = targetHeight();
     if (!img || width <= 0 || height <= 0) return false;
     const uint32_t* bits = pixman_image_get_data(img);
     size_t n = size_t(width) * size_t(height);

@@ -1,10 +1,10 @@
 // The software renderer on pixman: the headless surface, screenshots, the
 // tests' pictures and the window when it has no GL context.
 //
-// Engine points become pixels through the GL view's show-all fit:
-//   px = offX + x * s,  py = frameH - (offY + y * s)
-// and, while a render texture is the target, one point is one pixel of it:
-//   px = x,  py = h - y.
+// Engine points become pixels through the GL view's show-all fit, and one
+// point is one pixel of a render texture (render/PixelMapping.h); the clip
+// stack, the target switch and the draw checks are the front end's
+// (render/RendererFrontEnd.h).
 //
 // How a batch is drawn (see README.md beside this folder for the blend):
 //  - triangles are grouped while they share one texture mapping and one
@@ -18,7 +18,14 @@
 //  - a vertex colour that is not white is applied to the picture in a
 //    scratch image first (pixman has no "multiply the source by a colour"
 //    for the over operator), then that scratch image is composited;
-//  - draws entirely outside the clip or the target cost nothing.
+//  - draws entirely outside the clip or the target cost nothing;
+//  - a large picture drawn scaled onto the surface at the same place and
+//    scale as in the frame before (a background at 2x, the photo booth's
+//    flash) is kept scaled: its filtered pixels are made once into a copy of
+//    the size it covers, and later frames composite that copy 1:1. The copy
+//    holds exactly the samples the scaled draw would take, so the picture is
+//    the same to the bit. Copies are bounded in pixels (setScaledCopyBudget)
+//    and dropped when unused for a while or when their picture changes.
 // Each triangle group takes the colour of its first vertex: the engine draws
 // no colour gradients.
 #pragma once
@@ -30,7 +37,7 @@
 #include <vector>
 
 #include "render/PixelMapping.h"
-#include "render/Renderer.h"
+#include "render/RendererFrontEnd.h"
 #include "render/Texture2D.h"
 
 typedef union pixman_image pixman_image_t;
@@ -43,23 +50,16 @@ class SoftwareRenderer;
 // size is not positive or the memory cannot be had.
 std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
 
-class SoftwareRenderer : public Renderer, private Texture2D::Listener {
+class SoftwareRenderer : public RendererFrontEnd, private Texture2D::Listener {
 public:
     ~SoftwareRenderer() override;
     SoftwareRenderer(const SoftwareRenderer&) = delete;
     SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
-    void beginFrame() override;
     void endFrame() override;
-    void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount,
-                       const uint16_t* indices, int indexCount, BlendMode blend) override;
-    void pushClip(const Rect& engineRect) override;
-    void popClip() override;
-    void setTarget(RenderTexture* target) override;
     void clear(Color4F color) override;
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
-    long trianglesThisFrame() const override { return triangles_; }
 
     // The surface's pixels: premultiplied ARGB in native 32-bit words
     // (SDL_PIXELFORMAT_ARGB8888), rows of stride() bytes, top row first.
@@ -75,11 +75,12 @@ public:
     void setPresenter(std::function<void(const SoftwareRenderer&)> present) { present_ = std::move(present); }
     // Converted pictures alive now (tests: the cache and context loss).
     size_t textureCount() const { return converted_.size(); }
-
-    struct PixelRect {
-        int x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-    };
+    // The scaled copies: at most this many pixels in all (the default is four
+    // surfaces' worth; 0 keeps none), and the bytes they hold now.
+    void setScaledCopyBudget(size_t pixels);
+    size_t scaledCopyBytes() const { return scaledPixels_ * 4; }
+    // A rectangle covering fewer pixels than this is drawn scaled every frame.
+    static constexpr int kMinScaledCopyPixels = 128 * 128;
 
 private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
@@ -96,29 +97,49 @@ private:
         double u, v;  // texels
     };
     struct Group;
+    struct ScaledCopy;
+    // Where a group lands: the pixels it touches, and whether it is an
+    // axis-aligned rectangle (drawn as one composite) or triangles.
+    struct Placement {
+        PixelRect box;
+        bool rectangle;
+    };
 
     pixman_image_t* surface_;
     int width_, height_;
-    long triangles_ = 0;
     std::function<void(const SoftwareRenderer&)> present_;
 
     std::unordered_map<Texture2D*, Converted> converted_;
-
-    RenderTexture* target_ = nullptr;
     pixman_image_t* targetImage_ = nullptr;  // reused while the size stays the same
-    int targetW_ = 0, targetH_ = 0;
-
-    std::vector<PixelRect> clips_, surfaceClips_;
     std::vector<Point> points_;  // scratch: the batch in pixels
 
-    pixman_image_t* current() const { return target_ ? targetImage_ : surface_; }
+    std::vector<ScaledCopy> scaled_;
+    size_t scaledPixels_ = 0, scaledBudget_;
+    long frame_ = 0;  // frames begun
+
+    // The backend's part of the front end.
+    void startFrame() override;
+    void applyClip(const PixelRect* clip) override;
+    bool switchTarget(RenderTexture* target, int width, int height) override;
+    void draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+              BlendMode blend) override;
+
+    pixman_image_t* current() const { return drawingIntoTarget() ? targetImage_ : surface_; }
     PixelRect currentBounds() const;  // the target, cut by the clip
-    PixelMapping currentMapping() const;
     const Converted* textureFor(Texture2D* tex);
     void forget(Texture2D* tex);
-    void applyClip();
-    void drawGroup(const Converted* tex, const Group& group, BlendMode blend);
-    void textureDestroyed(Texture2D* tex) override { forget(tex); }
+    // A group's steps: where it lands, its source (the picture through its
+    // transform, or its colour), the colour as a mask, the composite.
+    bool place(const Group& group, Placement& at) const;
+    pixman_image_t* pictureSource(Texture2D* texture, const Converted* tex, const Group& group,
+                                  const Placement& at);
+    void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+                   const Placement& at, BlendMode blend);
+    void drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend);
+    pixman_image_t* scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
+                               const PixelRect& box);
+    void dropScaledCopies(Texture2D* texture, long unusedSince);
+    void forgetCopyOf(Texture2D* tex) override { forget(tex); }
 };
 
 }  // namespace eng

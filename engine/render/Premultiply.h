@@ -1,0 +1,40 @@
+// Straight alpha to premultiplied, rounded the one way every backend rounds
+// it (render/README.md): pictures are premultiplied by each backend for its
+// own copy, vertex colours where a backend needs them so.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/Image.h"
+
+namespace eng {
+
+// 0..255 products rounded as exactly as 8 bits allow.
+inline uint32_t mul255(uint32_t x, uint32_t y) {
+    uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+struct Premultiplied {
+    uint32_t r, g, b, a;
+};
+inline Premultiplied premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return {mul255(r, a), mul255(g, a), mul255(b, a), a};
+}
+
+// Hands each pixel of the picture, premultiplied, to put(index, pixel) in
+// order; true when every pixel is opaque.
+template <class Put>
+bool premultiplyPicture(const Image& img, Put&& put) {
+    const size_t n = img.rgba.size() / 4;
+    const uint8_t* p = img.rgba.data();
+    bool opaque = true;
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        if (p[3] != 255) opaque = false;
+        put(i, premultiplied(p[0], p[1], p[2], p[3]));
+    }
+    return opaque;
+}
+
+}  // namespace eng
