@@ -81,10 +81,10 @@ ensure_packages() {
 }
 
 # Configures a preset once; later runs let Ninja re-run CMake when it must.
-# pugixml's source is fetched first (cmake/fetch-pugixml-source.sh).
+# The sources of pugixml and zlib are fetched first (cmake/fetch-debian-sources.sh).
 configure_preset() {
     local preset=$1
-    bash cmake/fetch-pugixml-source.sh || exit 1
+    bash cmake/fetch-debian-sources.sh || exit 1
     if [[ ! -f build/$preset/build.ninja ]]; then
         cmake --preset "$preset" || { echo "error: configuring '$preset' failed" >&2; exit 1; }
     fi
