@@ -35,9 +35,10 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-bash cmake/fetch-pugixml-source.sh
-pugixml=$(pwd)/build/third_party/pugixml
+bash cmake/fetch-debian-sources.sh
+third_party=$(pwd)/build/third_party
 emcmake cmake -S platform/web -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DWB_WEB_ASSETS="$assets" -DWB_WEB_ICONS="$icons" -DWB_PUGIXML_SOURCE_DIR="$pugixml" -DWB_WEB_OUT="$(pwd)/build/web" \
+    -DWB_WEB_ASSETS="$assets" -DWB_WEB_ICONS="$icons" -DWB_PUGIXML_SOURCE_DIR="$third_party/pugixml" \
+    -DWB_ZLIB_SOURCE_DIR="$third_party/zlib" -DWB_WEB_OUT="$(pwd)/build/web" \
     "${launcher[@]}" >/dev/null
 cmake --build build/web-cmake

@@ -7,6 +7,9 @@ wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev l
 # The OpenGL ES 2.0 renderer: its headers, and Mesa's EGL and software GL that draw it headless.
 wb_required_packages+=" libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
 wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platform's build
+# pugixml and zlib come as Debian's source packages (cmake/fetch-debian-sources.sh,
+# apt-get source): their orig tarballs are unpacked with these.
+wb_required_packages+=" bzip2 xz-utils"
 wb_required_packages+=" libpixman-1-dev"  # the software renderer (engine/render/software)
 wb_required_packages+=" xvfb xauth"  # the window's tests run it on a virtual X display (tests/window)
 # Without these the placeholder art has silent sounds instead of spoken ones.
@@ -81,10 +84,10 @@ ensure_packages() {
 }
 
 # Configures a preset once; later runs let Ninja re-run CMake when it must.
-# pugixml's source is fetched first (cmake/fetch-pugixml-source.sh).
+# The sources of pugixml and zlib are fetched first (cmake/fetch-debian-sources.sh).
 configure_preset() {
     local preset=$1
-    bash cmake/fetch-pugixml-source.sh || exit 1
+    bash cmake/fetch-debian-sources.sh || exit 1
     if [[ ! -f build/$preset/build.ninja ]]; then
         cmake --preset "$preset" || { echo "error: configuring '$preset' failed" >&2; exit 1; }
     fi

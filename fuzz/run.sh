@@ -37,7 +37,7 @@ if [[ -n $assets && ! -d $assets ]]; then
     echo "fuzz/run.sh: no art in '$assets'; building it in $build instead" >&2
     assets=""
 fi
-bash "$source/cmake/fetch-pugixml-source.sh" || exit 2
+bash "$source/cmake/fetch-debian-sources.sh" || exit 2
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWB_FUZZ=ON -DWB_TESTS=OFF \
     -DWB_BENCH=OFF -DWB_ANDROID_LIB=OFF -DWB_FUZZ_ASSETS="$assets" >/dev/null

@@ -8,9 +8,11 @@
 #  - the driver (platform/driver/, shared by the desktop's headless driver and
 #    the browser's test mode) includes only the engine, the game, its own
 #    headers, the standard library and nlohmann-json: nothing of a platform;
-#  - SDL2, SDL2_mixer, the PNG codec (stb), pixman, JNI and GL/EGL live only in
+#  - SDL2, SDL2_mixer, the PNG codec (stb, zlib), pixman, JNI and GL/EGL live only in
 #    the backends (engine/render/software, engine/render/png, engine/audio/sdl,
-#    engine/render/gles2) and platform/; POSIX file calls in engine/base/posix.
+#    engine/render/gles2) and platform/; POSIX file calls in engine/base/posix;
+#  - zlib (compiled in for the PNG decoder) only in engine/render/png: no
+#    other backend and nothing of platform/ includes it either.
 #
 #   tests/dependency_rule.sh [REPOSITORY]     (default: the folder above this script)
 # Prints every breach as "file:line: reason"; exit status 1 when there is one.
@@ -99,6 +101,16 @@ done < <(find ./engine -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' 
 while IFS= read -r -d '' f; do
     check "${f#./}" driver
 done < <(find ./platform/driver -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null | sort -z)
+
+# zlib in the files the checks above leave alone: the other backends and the platforms' hosts.
+zlib_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](zlib|zconf)\.h[>"]'
+while IFS= read -r -d '' f; do
+    f=${f#./}
+    [[ $f =~ ^engine/render/png/ || ($f =~ ^engine/ && ! $f =~ $backend_re) || $f =~ ^platform/driver/ ]] && continue
+    while IFS=: read -r number _; do
+        breach "$f" "$number" "includes zlib: only the PNG decoder (engine/render/png) uses it"
+    done < <(grep -n -E "$zlib_re" "$f")
+done < <(find ./engine ./platform -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' \) -print0 2>/dev/null | sort -z)
 
 if ((breaches > 0)); then
     echo "dependency rule: $breaches breach(es)"

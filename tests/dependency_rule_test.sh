@@ -45,6 +45,10 @@ cases=(
   "platform/driver/F.cpp|#include <emscripten.h>|the driver includes <emscripten.h>"
   "platform/driver/F.cpp|#include \"render/gles2/Gles2Renderer.h\"|includes the engine backend header"
   "engine/base/B.cpp|#include <unistd.h>|the engine core includes <unistd.h>"
+  "engine/render/png/G.cpp|#include <zlib.h>|ok"
+  "engine/render/gles2/E.cpp|#include <zlib.h>|includes zlib: only the PNG decoder"
+  "platform/desktop/H.cpp|  # include \"zconf.h\"|includes zlib: only the PNG decoder"
+  "engine/base/B.cpp|#include <zlib.h>|the engine core includes <zlib.h>"
 )
 
 fixture_write "$tree" "${cases[@]}"
@@ -52,8 +56,8 @@ output=$("$check" "$tree")
 fixture_expect_reports "$output" $?
 
 # The same tree without its breaching lines passes.
-for file in Classes/A.cpp engine/base/B.cpp platform/driver/F.cpp; do
-    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|unistd|platform|desktop|emscripten|Nowhere|Classes/Game' "$tree/$file" >"$tree/$file.clean"
+for file in Classes/A.cpp engine/base/B.cpp platform/driver/F.cpp engine/render/gles2/E.cpp platform/desktop/H.cpp; do
+    grep -viE 'sdl|software|pixman|nlohmann|png|jni|gles|unistd|platform|desktop|emscripten|Nowhere|Classes/Game|zlib|zconf' "$tree/$file" >"$tree/$file.clean"
     mv "$tree/$file.clean" "$tree/$file"
 done
 clean=$("$check" "$tree")

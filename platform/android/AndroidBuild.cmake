@@ -2,20 +2,15 @@
 # desktop build, with nothing of the desktop (no SDL, no driver, no tests).
 # Included by the top CMakeLists.txt when the NDK's toolchain file sets
 # ANDROID. The NDK's sysroot gives jni.h, libGLESv2 and libEGL; the
-# header-only libraries (nlohmann-json, stb) and pugixml's source come from
-# the build machine and compile for every ABI.
+# header-only libraries (nlohmann-json, stb) and the sources of pugixml and
+# zlib come from the build machine and compile for every ABI (zlib linked in,
+# never the device's libz.so).
 
 # Header-only and source libraries live outside the NDK's sysroot.
 find_path(WB_STB_INCLUDE_DIR stb_image.h HINTS /usr/include/stb PATH_SUFFIXES stb
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_package(nlohmann_json 3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/Pugixml.cmake)
-  include(${CMAKE_SOURCE_DIR}/cmake/Pugixml.cmake)
-  set(WB_XML wb_pugixml)
-else()
-  find_package(pugixml REQUIRED)
-  set(WB_XML pugixml::pugixml)
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/DebianSources.cmake)  # wb_pugixml, wb_zlib
 find_library(WB_GLESV2 GLESv2 REQUIRED)
 find_library(WB_EGL EGL REQUIRED)
 
@@ -36,6 +31,6 @@ if(NOT CMAKE_CROSSCOMPILING)  # trying this file on the build machine (-DANDROID
   find_package(JNI REQUIRED)
   target_include_directories(whiskerbloom_android PRIVATE ${JNI_INCLUDE_DIRS})
 endif()
-target_link_libraries(whiskerbloom_android PRIVATE nlohmann_json::nlohmann_json ${WB_XML} ${WB_GLESV2} ${WB_EGL})
+target_link_libraries(whiskerbloom_android PRIVATE nlohmann_json::nlohmann_json wb_pugixml wb_zlib ${WB_GLESV2} ${WB_EGL})
 # Only the JNI entry points are the library's interface.
 target_link_options(whiskerbloom_android PRIVATE -Wl,--no-undefined)

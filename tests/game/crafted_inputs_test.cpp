@@ -80,7 +80,7 @@ long long peakHeapOf(const std::function<void()>& work) {
     watching = false;
     return peakBytes;
 #else
-    (void)work;
+    work();  // still run: the caller checks what it did
     return -1;
 #endif
 }
