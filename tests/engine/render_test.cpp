@@ -79,6 +79,34 @@ TEST_F(PngTest, SaveThenLoadKeepsEveryPixelAndAlpha) {
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"round.png"});
 }
 
+TEST_F(PngTest, EncodedFileDecodesToTheSamePixels) {
+    std::mt19937 random(7);
+    // Noise does not compress: deflate's output outgrows its first guess.
+    Image noise = makeImage(301, 67, [&](int, int) { return uint32_t(random()); });
+    struct Case {
+        const char* what;
+        Image img;
+    } cases[] = {
+        {"one pixel", makeImage(1, 1, [](int, int) { return rgba(10, 20, 30, 40); })},
+        {"opaque, odd width", makeImage(33, 7, [](int x, int y) { return rgba(uint8_t(x * 7), uint8_t(y * 30), 90); })},
+        {"every alpha", gradient(17, 9)},
+        {"one column", makeImage(1, 13, [](int, int y) { return rgba(0, 0, 0, uint8_t(y * 19)); })},
+        {"one row", makeImage(129, 1, [](int x, int) { return rgba(uint8_t(x), 0, uint8_t(255 - x), uint8_t(x * 2)); })},
+        {"noise", noise},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        ASSERT_TRUE(encodePng(c.img, bytes)) << c.what;
+        ASSERT_GT(bytes.size(), 33u) << c.what;
+        EXPECT_EQ(uint8_t(bytes[25]), 6) << c.what;  // colour type: RGBA, alpha kept
+        Image back;
+        ASSERT_TRUE(decodePng(bytes, back)) << c.what;
+        EXPECT_EQ(back.width, c.img.width) << c.what;
+        EXPECT_EQ(back.height, c.img.height) << c.what;
+        EXPECT_EQ(back.rgba, c.img.rgba) << c.what;  // upright, every channel
+    }
+}
+
 TEST_F(PngTest, SaveFailsCleanlyOnBadInput) {
     Image good = gradient(4, 4);
     Image empty;

@@ -1,28 +1,118 @@
-// PNG out through stb_image_write (StbImage.cpp); decoding is our own
-// (PngDecode.cpp), straight into the picture's buffer.
+// PNG out: the game's own writer over zlib's deflate. A screenshot or the
+// photo is saved inside a frame, so it is written for speed: every row takes
+// the "up" filter (one subtraction a byte, which the compiler vectorises) and
+// deflate runs at its fastest level, row by row, so no filtered copy of the
+// picture is ever held. Decoding is our own too (PngDecode.cpp).
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/Image.h"
-#include "render/png/StbCodec.h"
 
 namespace eng {
+namespace {
+
+// zlib's fastest level: for the game's screenshots smaller files than stb's
+// own deflate gave at its level 8, in a fraction of the time.
+constexpr int kDeflateLevel = 1;
+// zlib's largest match table (some 256 KB while a picture is written): faster than its default.
+constexpr int kMemLevel = 9;
+// Pixel bytes gathered before they are written as one IDAT chunk.
+constexpr size_t kChunkBytes = size_t(1) << 16;
+constexpr uint8_t kFilterUp = 2;
+
+void put32(std::string& out, uint32_t v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void putChunk(std::string& out, const char* type, const unsigned char* data, size_t size) {
+    put32(out, uint32_t(size));
+    size_t start = out.size();
+    out.append(type, 4);
+    if (size) out.append(reinterpret_cast<const char*>(data), size);
+    put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), uInt(size + 4))));
+}
+
+// Deflates each filtered row as it comes, writing an IDAT chunk whenever
+// kChunkBytes of output are ready.
+class IdatWriter {
+public:
+    explicit IdatWriter(std::string& out) : out_(out), buffer_(kChunkBytes) {
+        ok_ = deflateInit2(&zs_, kDeflateLevel, Z_DEFLATED, 15, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+        zs_.next_out = buffer_.data();
+        zs_.avail_out = uInt(buffer_.size());
+    }
+    ~IdatWriter() {
+        if (ok_) deflateEnd(&zs_);
+    }
+    bool feed(const unsigned char* data, size_t size, bool last) {
+        if (!ok_) return false;
+        zs_.next_in = const_cast<unsigned char*>(data);
+        zs_.avail_in = uInt(size);
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            int status = deflate(&zs_, flush);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+            if (zs_.avail_out == 0 || (status == Z_STREAM_END && zs_.avail_out < buffer_.size())) {
+                putChunk(out_, "IDAT", buffer_.data(), buffer_.size() - zs_.avail_out);
+                zs_.next_out = buffer_.data();
+                zs_.avail_out = uInt(buffer_.size());
+            }
+            if (status == Z_STREAM_END) return true;
+            if (!last && zs_.avail_in == 0) return true;
+        }
+    }
+
+private:
+    std::string& out_;
+    std::vector<unsigned char> buffer_;
+    z_stream zs_{};
+    bool ok_ = false;
+};
+
+}  // namespace
 
 bool encodePng(const Image& img, std::string& bytes) {
     bytes.clear();
-    if (img.empty() || img.width > std::numeric_limits<int>::max() / 4 ||
+    if (img.empty() || img.width > kMaxPictureSide || img.height > kMaxPictureSide ||
         img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
         return false;
-    int size = 0;
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> encoded(
-        stbEncodeRgba(img.rgba.data(), img.width, img.height, &size), stbReleaseEncoded);
-    if (!encoded || size <= 0) return false;
-    bytes.assign(reinterpret_cast<const char*>(encoded.get()), size_t(size));
+    const size_t stride = size_t(img.width) * 4;
+    bytes.assign("\x89PNG\r\n\x1a\n", 8);
+    const uint32_t w = uint32_t(img.width), h = uint32_t(img.height);
+    const unsigned char header[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                                    uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h),
+                                    8,  // bits a sample
+                                    6,  // colour type: RGBA
+                                    0, 0, 0};  // deflate, adaptive filters, not interlaced
+    putChunk(bytes, "IHDR", header, sizeof header);
+
+    IdatWriter idat(bytes);
+    std::vector<unsigned char> row(stride + 1);
+    const uint8_t* pixels = img.rgba.data();
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* line = pixels + size_t(y) * stride;
+        if (y == 0) {
+            row[0] = 0;  // the first row has nothing above it
+            std::memcpy(row.data() + 1, line, stride);
+        } else {
+            row[0] = kFilterUp;
+            const uint8_t* above = line - stride;
+            unsigned char* to = row.data() + 1;
+            for (size_t i = 0; i < stride; ++i) to[i] = uint8_t(line[i] - above[i]);
+        }
+        if (!idat.feed(row.data(), row.size(), y + 1 == img.height)) {
+            bytes.clear();
+            return false;
+        }
+    }
+    putChunk(bytes, "IEND", nullptr, 0);
     return true;
 }
 

@@ -1,14 +1,9 @@
-// The codec folder's own door to stb_image_write (StbImage.cpp): plain C
-// buffers in and out, so that no other file of the game sees stb's headers.
+// The codec folder's own notes for the tests.
 #pragma once
 
 #include <cstddef>
 
 namespace eng {
-
-// A whole RGBA PNG file in memory, or null; free with stbReleaseEncoded.
-unsigned char* stbEncodeRgba(const unsigned char* rgba, int width, int height, int* size);
-void stbReleaseEncoded(unsigned char* bytes);
 
 // The largest block the decoder asked for since the last forget: the tests
 // read it to show that a refused picture never reached a large allocation.
