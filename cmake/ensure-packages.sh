@@ -6,7 +6,6 @@ wb_required_packages="build-essential cmake ninja-build pkg-config libsdl2-dev l
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless"
 # The OpenGL ES 2.0 renderer: its headers, and Mesa's EGL and software GL that draw it headless.
 wb_required_packages+=" libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
-wb_required_packages+=" libstb-dev"  # the PNG codec, compiled into every platform's build
 # pugixml and zlib come as Debian's source packages (cmake/fetch-debian-sources.sh,
 # apt-get source): their orig tarballs are unpacked with these.
 wb_required_packages+=" bzip2 xz-utils"

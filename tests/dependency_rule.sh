@@ -8,7 +8,7 @@
 #  - the driver (platform/driver/, shared by the desktop's headless driver and
 #    the browser's test mode) includes only the engine, the game, its own
 #    headers, the standard library and nlohmann-json: nothing of a platform;
-#  - SDL2, SDL2_mixer, the PNG codec (stb, zlib), pixman, JNI and GL/EGL live only in
+#  - SDL2, SDL2_mixer, the PNG codec (zlib), pixman, JNI and GL/EGL live only in
 #    the backends (engine/render/software, engine/render/png, engine/audio/sdl,
 #    engine/render/gles2) and platform/; POSIX file calls in engine/base/posix;
 #  - zlib (compiled in for the PNG decoder) only in engine/render/png: no

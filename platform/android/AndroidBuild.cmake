@@ -2,13 +2,11 @@
 # desktop build, with nothing of the desktop (no SDL, no driver, no tests).
 # Included by the top CMakeLists.txt when the NDK's toolchain file sets
 # ANDROID. The NDK's sysroot gives jni.h, libGLESv2 and libEGL; the
-# header-only libraries (nlohmann-json, stb) and the sources of pugixml and
+# header-only nlohmann-json and the sources of pugixml and
 # zlib come from the build machine and compile for every ABI (zlib linked in,
 # never the device's libz.so).
 
 # Header-only and source libraries live outside the NDK's sysroot.
-find_path(WB_STB_INCLUDE_DIR stb_image.h HINTS /usr/include/stb PATH_SUFFIXES stb
-          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_package(nlohmann_json 3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 include(${CMAKE_SOURCE_DIR}/cmake/DebianSources.cmake)  # wb_pugixml, wb_zlib
 find_library(WB_GLESV2 GLESv2 REQUIRED)
@@ -26,7 +24,7 @@ file(GLOB WB_ANDROID_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/andr
 add_library(whiskerbloom_android SHARED ${WB_ENGINE_CORE} ${WB_ENGINE_PNG} ${WB_GLES2_SOURCES} ${WB_GAME_SOURCES}
             ${WB_ANDROID_SOURCES})
 target_include_directories(whiskerbloom_android PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine
-                           ${CMAKE_SOURCE_DIR}/Classes ${WB_STB_INCLUDE_DIR})
+                           ${CMAKE_SOURCE_DIR}/Classes)
 if(NOT CMAKE_CROSSCOMPILING)  # trying this file on the build machine (-DANDROID=ON, JAVA_HOME set): the JDK's jni.h
   find_package(JNI REQUIRED)
   target_include_directories(whiskerbloom_android PRIVATE ${JNI_INCLUDE_DIRS})

@@ -8,7 +8,7 @@
 #include "photo_group.h"
 #include "picture_fixture.h"
 #include "png_bytes.h"
-#include "engine/render/png/StbCodec.h"
+#include "engine/render/png/PngAllocations.h"
 
 using namespace eng;
 using picturetest::hex;

@@ -25,7 +25,7 @@
 
 #include "render/Image.h"
 #include "render/png/PngChunks.h"
-#include "render/png/StbCodec.h"
+#include "render/png/PngAllocations.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-// The codec folder's own notes for the tests.
+// The decoder's largest block, noted for the tests.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The decoder notes its picture-sized block here, and the tests read the
 // largest one to show that a hostile header never reaches a large allocation.
 
-#include "render/png/StbCodec.h"
+#include "render/png/PngAllocations.h"
 
 namespace eng {
 namespace {
