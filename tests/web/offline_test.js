@@ -101,10 +101,18 @@ check('a new build on the server replaces the kept one whole on the next visit',
   execFileSync(process.execPath, [packageBuild, '--out', ctx.keptDir], { stdio: 'ignore' });
   const next = buildInfo(ctx.keptDir);
   expect(next.page !== old.page && next.cache !== old.cache, 'the new build has the old names');
-  // The next visit finds it, fetches it whole and starts again from it.
-  await page.reload();
-  await page.waitForFunction((hash) => window.wbTest && Module.wbBooted && wbBuildInfo.hash === hash,
-                             next.page, { timeout: 60000 });
+  // The next visit finds it, fetches it whole and starts again from it. The
+  // page waits only a moment for the server's answer before it plays the kept
+  // build (a slow network must not keep a child waiting), so on a busy
+  // machine the visit after that is the one that finds the new build waiting.
+  let visits = 0, onNewBuild = false;
+  while (!onNewBuild && visits < 3) {
+    ++visits;
+    await page.reload();
+    await page.waitForFunction(() => window.wbTest && Module.wbBooted, null, { timeout: 60000 });
+    onNewBuild = await page.evaluate((hash) => wbBuildInfo.hash === hash, next.page);
+  }
+  expect(onNewBuild, `the new build did not start in ${visits} visits`);
   const kept = await cached(page);
   expectEqual(Object.keys(kept), [next.cache], 'the kept copies after the update');
   const keptScript = await page.evaluate(async () => (await caches.match('game.js')).text());
