@@ -13,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gles2/egl/EglOffscreen.h"
+#include "engine/scene/Director.h"
 
 #ifndef WB_DEFAULT_ASSET_DIR
 #define WB_DEFAULT_ASSET_DIR "assets"
@@ -92,6 +93,9 @@ void HeadlessHost::boot(const BootOptions& opts) {
     GameOptions game = opts;
     game.writable = impl_->writable;
     bootGame(game, renderer, nullptr, opts.makeApp);
+    // Drawing only for screenshots, a frame draws nothing anyway: writing
+    // down its drawing calls to find a still frame would be work for nothing.
+    if (impl_->onDemand) eng::Director::getInstance()->setSkipStillFrames(false);
     impl_->booted = true;
 }
 
