@@ -18,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefault.h"
 #include "render/Animation.h"
+#include "render/PictureWriter.h"
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "scene/Director.h"

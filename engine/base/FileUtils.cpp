@@ -62,8 +62,15 @@ std::optional<std::string> FileUtils::getFileData(const std::string& name, uint6
     return all.str();
 }
 
+void FileUtils::waitForWritesOf(const std::string& name) const {
+    if (name.empty()) return;
+    if (name.front() == '/') return eng::waitForWritesOf(name);
+    for (const auto& dir : searchPaths_) eng::waitForWritesOf(dir + name);
+}
+
 std::optional<std::string> FileUtils::getFileHead(const std::string& name, size_t count, uint64_t& fileSize) const {
     fileSize = 0;
+    waitForWritesOf(name);
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
     ++reads_;

@@ -35,6 +35,9 @@ public:
     // there: a cache that remembers a broken file reads it again only once
     // this changes (the file was mended or replaced).
     static std::string fileStamp(const std::string& fullPath);
+    // Waits for any write going on of the asset NAME (as an absolute path or
+    // in any search folder): nothing reads a file that is still being written.
+    void waitForWritesOf(const std::string& name) const;
 
     // The writable directory, ending with '/'; created when set.
     void setWritablePath(const std::string& dir);
@@ -52,6 +55,24 @@ private:
 // False on any failure, with the reason in *why; the old file is then whole.
 // Every file the game and its tools write goes through here.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+// The two halves of writeFileAtomically, for a writer that makes its bytes
+// elsewhere (render/PictureWriter.h encodes a picture on its own thread).
+// beginAtomicWrite makes PATH.tmp afresh now, so what can fail at once (an
+// unwritable or missing folder) fails in the caller; the path counts as being
+// written from then on. completeAtomicWrite writes the bytes, syncs and
+// renames the temporary over PATH; abandonAtomicWrite removes it. Either one
+// ends the write (any thread may end it) and wakes whoever waits for it.
+struct AtomicWrite {
+    std::string path, temp;
+    int fd = -1;
+};
+bool beginAtomicWrite(const std::string& path, AtomicWrite& write, std::string* why = nullptr);
+bool completeAtomicWrite(AtomicWrite& write, const std::string& bytes, std::string* why = nullptr);
+void abandonAtomicWrite(AtomicWrite& write);
+// Waits until no write begun of path (the same file, however the path is
+// spelled) is still going on: then the file is whole, new or old. Readers of
+// FileUtils wait so; whoever hands a file to another program waits first.
+void waitForWritesOf(const std::string& path);
 // Reads the whole file at path into bytes when it is a regular file of at
 // most maxBytes (a link is followed to what it names). A FIFO, a device such
 // as /dev/zero, a socket or a folder is never read (not even opened in a way

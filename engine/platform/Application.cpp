@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefault.h"
+#include "render/PictureWriter.h"
 #include "render/Texture2D.h"
 #include "scene/Director.h"
 #include "scene/GLView.h"
@@ -71,6 +72,7 @@ void hostSurfaceCreated(int width, int height, const std::function<Application*(
 }
 
 void resetEngineForTests() {
+    PictureWriter::instance().finish();  // nothing handed over is lost or lands in the next game
     Director* director = Director::getInstance();
     director->reset();
     director->setOpenGLView(nullptr);

@@ -35,6 +35,7 @@ bool savePng(const Image& img, const std::string& path, std::string* why) {
 
 Image loadPngFile(const std::string& path) {
     Image img;
+    waitForWritesOf(path);  // a picture still being written is read once whole
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return img;
     const std::streamoff size = in.tellg();

@@ -1,10 +1,12 @@
 // Straight alpha to premultiplied, rounded the one way every backend rounds
 // it (render/README.md): pictures are premultiplied by each backend for its
-// own copy, vertex colours where a backend needs them so.
+// own copy, vertex colours where a backend needs them so. And back again
+// (unpremultiplyPixels), for what is read back from a render target.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "render/Image.h"
 
@@ -35,6 +37,23 @@ bool premultiplyPicture(const Image& img, Put&& put) {
         put(i, premultiplied(p[0], p[1], p[2], p[3]));
     }
     return opaque;
+}
+
+// The other way, in place: each colour channel divided by the alpha, rounded
+// (a premultiplied value above its alpha gives 255); a clear pixel becomes 0.
+inline void unpremultiplyPixels(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const uint32_t a = rgba[i + 3];
+        if (a == 255) continue;
+        if (a == 0) {
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+            continue;
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            const uint32_t v = (rgba[i + c] * 255u + a / 2) / a;
+            rgba[i + c] = uint8_t(v > 255u ? 255u : v);
+        }
+    }
 }
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "render/PictureWriter.h"
+#include "render/Premultiply.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 #include "scene/Director.h"
@@ -11,20 +13,6 @@ namespace eng {
 namespace {
 
 constexpr int kMaxSide = 8192;
-
-// Blending onto a transparent target leaves each pixel's colour multiplied by
-// its alpha; the picture keeps plain (straight) alpha like every other PNG.
-void unpremultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        if (a == 0) {
-            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-            continue;
-        }
-        for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
-    }
-}
 
 }  // namespace
 
@@ -57,7 +45,7 @@ RenderTexture::~RenderTexture() {
 void RenderTexture::begin() { start(Color4F{0, 0, 0, 0}); }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
-    // The target holds colour multiplied by alpha (see unpremultiply).
+    // The target holds colour multiplied by alpha (see end).
     start(Color4F{r * a, g * a, b * a, a});
 }
 
@@ -76,7 +64,9 @@ void RenderTexture::end() {
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;
     if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
-        unpremultiply(pixels);
+        // Blending onto a transparent target leaves each pixel's colour
+        // multiplied by its alpha; the picture keeps straight alpha like every other PNG.
+        unpremultiplyPixels(pixels);
         texture_->mutableImage().rgba = std::move(pixels);
         ++texture_->version;
     } else {
@@ -90,14 +80,18 @@ Image RenderTexture::newImage() const { return texture_ ? texture_->image() : Im
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
     std::string why;
-    const Image picture = newImage();
-    if (!savePng(picture, path, &why)) {
+    Image picture = newImage();
+    // The picture's pixels are copied here; encoding and writing them happen
+    // off the frame (PictureWriter). The folder is checked now.
+    const long ticket = PictureWriter::instance().write(path, picture, /*premultiplied=*/false, &why);
+    if (!ticket) {
         // Written in place: the old picture under this name stays whole.
         logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
-    // Read back (the photo booth shows the photo it took), the file decodes to these very pixels.
-    TextureCache::instance().keepWrittenPicture(path, picture);
+    // Read back (the photo booth shows the photo it took) at once, while it is
+    // being written: the file will decode to these very pixels.
+    TextureCache::instance().keepPictureBeingWritten(path, std::move(picture), ticket);
     events::record("file", {{"path", name}});
     sprite_->setTexture(texture_, name);  // the picture now has a name
     return true;

@@ -5,6 +5,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "render/PictureWriter.h"
 
 namespace eng {
 
@@ -50,6 +51,8 @@ TextureCache& TextureCache::instance() {
 Texture2D* TextureCache::addImage(const std::string& name) {
     auto found = textures_.find(name);
     if (found != textures_.end()) return found->second;
+    if (Texture2D* photo = pictureBeingWritten(name)) return photo;
+    FileUtils::instance().waitForWritesOf(name);  // its stamp is then the written file's
 
     trim();  // the pictures of a scene left since may be all that holds them now
     // Decoded before from the same file, unchanged since: no need to read it.
@@ -92,6 +95,46 @@ void TextureCache::keepWrittenPicture(const std::string& fullPath, const Image& 
     const std::string stamp = FileUtils::fileStamp(fullPath);
     if (stamp.empty() || picture.empty()) return;
     keep(fullPath, stamp, Texture2D::createWithImage(picture, fullPath));
+}
+
+void TextureCache::keepPictureBeingWritten(const std::string& fullPath, Image picture, long ticket) {
+    if (picture.empty()) return;
+    keep(fullPath, "", Texture2D::createWithImage(std::move(picture), fullPath));
+    if (kept_.count(fullPath)) beingWritten_[fullPath] = ticket;
+    settleWrites();  // written at once where there are no threads
+}
+
+void TextureCache::settleWrites() {
+    for (auto it = beingWritten_.begin(); it != beingWritten_.end();) {
+        std::string stamp;
+        const PictureWriter::State state = PictureWriter::instance().state(it->first, it->second, &stamp);
+        if (state == PictureWriter::State::Pending) {
+            ++it;
+            continue;
+        }
+        auto k = kept_.find(it->first);
+        if (k != kept_.end() && k->second.stamp.empty()) {
+            if (state == PictureWriter::State::Written) {
+                k->second.stamp = stamp;
+            } else {
+                k->second.texture->release();  // whoever holds the picture keeps it
+                kept_.erase(k);
+            }
+        }
+        it = beingWritten_.erase(it);
+    }
+}
+
+Texture2D* TextureCache::pictureBeingWritten(const std::string& name) {
+    if (beingWritten_.empty()) return nullptr;
+    settleWrites();
+    if (!beingWritten_.count(name)) return nullptr;
+    auto k = kept_.find(name);
+    if (k == kept_.end()) return nullptr;
+    k->second.lastAsked = ++asked_;
+    k->second.texture->retain();  // the name's reference
+    textures_.emplace(name, k->second.texture);
+    return k->second.texture;
 }
 
 std::string TextureCache::readPicture(const std::string& name, Image& img) {
@@ -163,6 +206,7 @@ void TextureCache::trim() {
         bytes -= pictureBytes(k->second.texture);
         k->second.texture->release();
         kept_.erase(k);
+        beingWritten_.erase(path);
     }
 }
 
@@ -170,6 +214,7 @@ void TextureCache::forgetEverything() {
     removeAllTextures();
     for (auto& [path, k] : kept_) k.texture->release();
     kept_.clear();
+    beingWritten_.clear();
 }
 
 }  // namespace eng

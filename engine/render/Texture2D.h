@@ -71,6 +71,11 @@ public:
     // A picture just written to the file at fullPath (a saved photo): the file
     // holds exactly these pixels, so asking for it decodes nothing.
     void keepWrittenPicture(const std::string& fullPath, const Image& picture);
+    // The same for a picture still being written off the frame (PictureWriter's
+    // ticket): asking for fullPath gets it at once, without waiting for the
+    // file; once written it is kept by the file's stamp as above, and when the
+    // write fails it is let go (the file holds the old picture).
+    void keepPictureBeingWritten(const std::string& fullPath, Image picture, long ticket);
 
     // Bytes of the pictures kept that no name, sprite or other holder uses now.
     size_t keptBytes() const;
@@ -91,9 +96,12 @@ private:
     };
     void keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture);
     void trim();  // lets go of unused pictures past the budget
+    Texture2D* pictureBeingWritten(const std::string& name);  // retained for the name, or null
+    void settleWrites();  // pictures whose write has ended get their stamp, or go
     // A null entry remembers a miss, so a missing picture is looked for once.
     std::unordered_map<std::string, Texture2D*> textures_;
     std::unordered_map<std::string, Kept> kept_;  // by full path
+    std::unordered_map<std::string, long> beingWritten_;  // full path -> PictureWriter's ticket
     size_t keptBudget_ = kDefaultKeptBudget;
     unsigned long asked_ = 0;
 };

@@ -29,6 +29,8 @@ if(NOT CMAKE_CROSSCOMPILING)  # trying this file on the build machine (-DANDROID
   find_package(JNI REQUIRED)
   target_include_directories(whiskerbloom_android PRIVATE ${JNI_INCLUDE_DIRS})
 endif()
-target_link_libraries(whiskerbloom_android PRIVATE nlohmann_json::nlohmann_json wb_pugixml wb_zlib ${WB_GLESV2} ${WB_EGL})
+find_package(Threads REQUIRED)  # the picture writer's worker (engine/render/PictureWriter.h)
+target_link_libraries(whiskerbloom_android PRIVATE nlohmann_json::nlohmann_json wb_pugixml wb_zlib ${WB_GLESV2} ${WB_EGL}
+                      Threads::Threads)
 # Only the JNI entry points are the library's interface.
 target_link_options(whiskerbloom_android PRIVATE -Wl,--no-undefined)

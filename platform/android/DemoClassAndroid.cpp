@@ -10,6 +10,8 @@ using jnihelper::StaticMethod;
 void demoClass::ShowFullScreenAd() { jnihelper::callStaticVoid(javanames::kEngineActivity, "showInterstitialAd"); }
 
 void demoClass::Open_Share_Sheet() {
+    // The host reads the picture just taken: it is whole first.
+    eng::PictureWriter::instance().waitFor(eng::FileUtils::instance().getWritablePath() + "Image_Save.png");
     StaticMethod m(javanames::kBridge, "SaveImageAndroidJNI", "(Ljava/lang/String;)V");
     if (!m) return;
     jstring name = m.env()->NewStringUTF("Image_Save.png");

@@ -176,6 +176,8 @@ JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeOnPause
     if (!app || app->isInBackground()) return;
     app->enterBackground();
     eng::AudioEngine::instance().pauseAll();
+    // The system may end a paused game without a word: a photo just taken is on disk first.
+    eng::PictureWriter::instance().finish();
 }
 
 JNIEXPORT void JNICALL Java_org_whiskerbloom_engine_EngineRenderer_nativeOnResume(JNIEnv*, jclass) {

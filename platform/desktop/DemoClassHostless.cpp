@@ -23,7 +23,9 @@ void demoClass::ShowFullScreenAd() { hostCall("showInterstitialAd"); }
 
 void demoClass::Open_Share_Sheet() {
     hostCall("SaveImageAndroidJNI", nlohmann::json::array({"Image_Save.png"}));
-    hostless::shareSavedPicture(eng::FileUtils::instance().getWritablePath() + "Image_Save.png");
+    const std::string path = eng::FileUtils::instance().getWritablePath() + "Image_Save.png";
+    eng::PictureWriter::instance().waitFor(path);  // the picture just taken is whole first
+    hostless::shareSavedPicture(path);
 }
 
 void demoClass::ShowAdColonyAd() { hostCall("showAdColonyVideoAd"); }

@@ -56,6 +56,7 @@ void recreateSurface(int width, int height) {
 }
 
 void shutdownGame() {
+    eng::PictureWriter::instance().finish();  // a photo just taken is on disk before the game goes
     eng::Director::getInstance()->setRenderer(nullptr);
     eng::resetEngineForTests();
 }

@@ -121,6 +121,9 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
     eng::Application* app = eng::Application::sharedApplication();
     if (!app) return EM_FALSE;
     if (e->hidden && !app->isInBackground()) {
+        // A page hidden may be closed: every picture handed over is saved first
+        // (here the writer works in the caller, so this only confirms it).
+        eng::PictureWriter::instance().finish();
         app->enterBackground();
     } else if (!e->hidden && app->isInBackground()) {
         app->enterForeground();

@@ -677,29 +677,46 @@ TEST_F(RenderTextureTest, WithoutARendererThePictureStaysClear) {
 }
 
 // The shared picture is written in place: a save that fails half-way (a full
-// disk, through the file layer's seam) leaves the old picture whole, is
-// logged once and records no written file.
+// disk, through the file layer's seam) leaves the old picture whole and no
+// temporary, and is logged once. Written off the frame, the save was taken
+// (true, its file event recorded) before the disk filled, and the photo's
+// kept picture is let go: the cache reads the old file again. Where the
+// writer works at once (the browser) the save itself reports the failure.
 TEST_F(RenderTextureTest, AFailedSaveKeepsTheOldPictureWhole) {
-    RenderTexture* rt = RenderTexture::create(8, 8);
-    ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
-    const std::string before = *FileUtils::instance().getFileData("Image_Save.png");
-    const size_t filesBefore = filesInDir().size();
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "off the frame");
+        events::clear();
+        PictureWriter::instance().setInline(atOnce);
+        RenderTexture* rt = RenderTexture::create(8, 8);
+        ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
+        const std::string before = *FileUtils::instance().getFileData("Image_Save.png");
+        const size_t filesBefore = filesInDir().size();
 
-    setWriteFault([](const std::string&) { return ENOSPC; });
-    RenderTexture* other = RenderTexture::create(16, 16);
-    size_t events = events::all().size();
-    EXPECT_FALSE(other->saveToFile("Image_Save.png"));
-    EXPECT_FALSE(other->saveToFile("Image_Save.png"));
-    EXPECT_EQ(*FileUtils::instance().getFileData("Image_Save.png"), before);
-    EXPECT_EQ(filesInDir().size(), filesBefore);  // no temporary left behind
-    EXPECT_EQ(picturetest::logLinesWith("cannot save " + FileUtils::instance().getWritablePath() + "Image_Save.png"), 1);
-    for (size_t i = events; i < events::all().size(); ++i) EXPECT_NE(events::all()[i]["kind"], "file");
+        setWriteFault([](const std::string&) { return ENOSPC; });
+        RenderTexture* other = RenderTexture::create(16, 16);
+        const size_t eventsBefore = events::all().size();
+        EXPECT_EQ(other->saveToFile("Image_Save.png"), !atOnce);
+        EXPECT_EQ(other->saveToFile("Image_Save.png"), !atOnce);
+        PictureWriter::instance().finish();
+        EXPECT_EQ(*FileUtils::instance().getFileData("Image_Save.png"), before);
+        EXPECT_EQ(filesInDir().size(), filesBefore);  // no temporary left behind
+        EXPECT_EQ(picturetest::logLinesWith("cannot save " + FileUtils::instance().getWritablePath() + "Image_Save.png"), 1);
+        int fileEvents = 0;
+        for (size_t i = eventsBefore; i < events::all().size(); ++i) fileEvents += events::all()[i]["kind"] == "file";
+        EXPECT_EQ(fileEvents, atOnce ? 0 : 2);
+        TextureCache::instance().removeAllTextures();
+        Texture2D* back = TextureCache::instance().addImage(FileUtils::instance().getWritablePath() + "Image_Save.png");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->pixelsWide(), 8);
 
-    setWriteFault({});
-    EXPECT_TRUE(other->saveToFile("Image_Save.png"));
-    Image saved;
-    ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("Image_Save.png"), saved));
-    EXPECT_EQ(saved.width, 16);
+        setWriteFault({});
+        EXPECT_TRUE(other->saveToFile("Image_Save.png"));
+        Image saved;
+        ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("Image_Save.png"), saved));
+        EXPECT_EQ(saved.width, 16);
+        TextureCache::instance().forgetEverything();
+    }
+    PictureWriter::instance().setInline(false);
 }
 
 TEST_F(RenderTextureTest, AFailedSaveReportsFalseAndLeavesNothing) {

@@ -1,0 +1,168 @@
+#include "render/PictureWriter.h"
+
+#include "base/Log.h"
+#include "render/Premultiply.h"
+
+namespace eng {
+
+namespace {
+// The browser build has no threads unless emscripten is asked for pthreads.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHasThreads = false;
+#else
+constexpr bool kHasThreads = true;
+#endif
+}  // namespace
+
+PictureWriter& PictureWriter::instance() {
+    // Never destroyed: a picture handed over at the very end is waited for by
+    // finish(), which every host calls before it exits.
+    static PictureWriter* writer = new PictureWriter();
+    return *writer;
+}
+
+PictureWriter::PictureWriter() : inline_(!kHasThreads) {}
+
+void PictureWriter::setInline(bool atOnce) {
+    if (!kHasThreads) atOnce = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (atOnce == inline_ && (atOnce || worker_.joinable())) return;
+    inline_ = atOnce;
+    if (atOnce && worker_.joinable()) {
+        // The worker writes what it holds, then stops.
+        stopping_ = true;
+        work_.notify_all();
+        lock.unlock();
+        worker_.join();
+        lock.lock();
+        stopping_ = false;
+    }
+}
+
+long PictureWriter::write(const std::string& path, Image picture, bool premultiplied, std::string* why) {
+    logFailures();
+    if (picture.empty() || picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4) {
+        if (why) *why = "no picture to save";
+        return 0;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    const long ticket = ++lastTicket_;
+    // Not started yet: the newer picture takes the older one's place (and its temporary).
+    for (Job& job : queue_) {
+        if (job.file.path != path) continue;
+        job.picture = std::move(picture);
+        job.premultiplied = premultiplied;
+        job.ticket = ticket;
+        outcomes_[path] = Outcome{ticket, State::Pending, ""};
+        return ticket;
+    }
+    lock.unlock();
+    // The folder is checked and the temporary made here; one the worker is
+    // writing now is waited for first (beginAtomicWrite).
+    Job job;
+    if (!beginAtomicWrite(path, job.file, why)) return 0;
+    job.picture = std::move(picture);
+    job.premultiplied = premultiplied;
+    job.ticket = ticket;
+
+    lock.lock();
+    outcomes_[path] = Outcome{ticket, State::Pending, ""};
+    if (!inline_) {
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        queue_.push_back(std::move(job));
+        work_.notify_one();
+        return ticket;
+    }
+    lock.unlock();
+    std::string failure;
+    Outcome outcome = save(job, failure);
+    lock.lock();
+    outcomes_[path] = outcome;
+    if (outcome.state == State::Written) return ticket;
+    if (why) *why = failure;
+    return 0;
+}
+
+PictureWriter::Outcome PictureWriter::save(Job& job, std::string& why) {
+    if (job.premultiplied) unpremultiplyPixels(job.picture.rgba);
+    std::string bytes;
+    Outcome outcome{job.ticket, State::Failed, ""};
+    if (!encodePng(job.picture, bytes)) {
+        why = "cannot encode the picture";
+        abandonAtomicWrite(job.file);
+        return outcome;
+    }
+    const std::string path = job.file.path;
+    if (!completeAtomicWrite(job.file, bytes, &why)) return outcome;
+    outcome.state = State::Written;
+    outcome.stamp = FileUtils::fileStamp(path);
+    return outcome;
+}
+
+void PictureWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and nothing left to write
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        current_ = job.file.path;
+        lock.unlock();
+        std::string why;
+        Outcome outcome = save(job, why);
+        lock.lock();
+        // A newer write of the path may only be queued meanwhile (it waited
+        // for this file to end), so this is still the newest outcome but for
+        // that newer one's ticket.
+        auto& newest = outcomes_[current_];
+        if (newest.ticket == outcome.ticket) newest = outcome;
+        if (outcome.state == State::Failed) failures_.emplace_back(current_, why);
+        current_.clear();
+        done_.notify_all();
+    }
+}
+
+bool PictureWriter::idleFor(const std::string* path) const {
+    if (path ? current_ == *path : !current_.empty()) return false;
+    for (const Job& job : queue_)
+        if (!path || job.file.path == *path) return false;
+    return true;
+}
+
+void PictureWriter::waitFor(const std::string& path) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return idleFor(&path); });
+    }
+    logFailures();
+}
+
+void PictureWriter::finish() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return idleFor(nullptr); });
+    }
+    logFailures();
+}
+
+PictureWriter::State PictureWriter::state(const std::string& path, long ticket, std::string* stamp) {
+    logFailures();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = outcomes_.find(path);
+    if (found == outcomes_.end() || found->second.ticket != ticket) return State::Failed;
+    if (stamp) *stamp = found->second.stamp;
+    return found->second.state;
+}
+
+void PictureWriter::logFailures() {
+    std::vector<std::pair<std::string, std::string>> failures;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures.swap(failures_);
+    }
+    // The same line as a save that fails at once: the old picture stays whole.
+    for (auto& [path, why] : failures)
+        logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
+}
+
+}  // namespace eng

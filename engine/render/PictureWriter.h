@@ -1,0 +1,98 @@
+// Saving a picture off the frame. Encoding a 1024 x 768 PNG and writing it
+// takes longer than a frame has, so write() keeps only what must happen at
+// once: it checks the folder and makes PATH.tmp (an unwritable folder fails
+// here, in the caller), takes the pixels and hands them to one worker thread,
+// which encodes them, writes and syncs the temporary and renames it over PATH
+// (base/FileUtils.h: a half-written picture is never seen under its name).
+//
+//   PictureWriter& writer = PictureWriter::instance();
+//   long ticket = writer.write(path, std::move(picture), false, &why);
+//   ...
+//   writer.finish();   // every picture handed over is on disk (or logged)
+//
+// - Nothing reads a file still being written: FileUtils' readers wait for it,
+//   and whoever hands the file to another program (a share) calls waitFor().
+// - A second write of a path whose picture the worker has not started yet
+//   replaces that picture (the older one is never written); one whose picture
+//   is being written waits for it to end. The file ends with the newest.
+// - A write that fails in the worker (a full disk) leaves the old file under
+//   the name and no temporary; it is logged once ("cannot save PATH"), in the
+//   game's thread, the next time the game hands over, asks after or waits for
+//   a write.
+// - Pictures may be handed over premultiplied (as a render target holds
+//   them): the worker divides the alpha out before encoding.
+// - Where there are no threads (the browser build: emscripten without
+//   pthreads) and after setInline(true), write() does it all at once in the
+//   caller, with the same results; a failure is then reported by write().
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/FileUtils.h"
+#include "render/Image.h"
+
+namespace eng {
+
+class PictureWriter {
+public:
+    static PictureWriter& instance();
+
+    // Hands the picture over to be saved as a PNG at path. A ticket (> 0) when
+    // it was taken; 0, with the reason in *why, when it cannot be saved (the
+    // folder is missing or unwritable, the picture is empty).
+    long write(const std::string& path, Image picture, bool premultiplied, std::string* why = nullptr);
+
+    enum class State { Pending, Written, Failed };
+    // How the write of ticket to path went; when Written, *stamp is the file's
+    // FileUtils::fileStamp just after the rename. A ticket replaced by a newer
+    // write of the path, or unknown, reads Failed.
+    State state(const std::string& path, long ticket, std::string* stamp = nullptr);
+
+    // Waits until the newest picture handed over for path is written (or has failed).
+    void waitFor(const std::string& path);
+    // Waits until every picture handed over is written (or has failed): at
+    // exit, when the game goes to the background, before a test looks.
+    void finish();
+
+    // All at once in the caller (the default where there are no threads).
+    void setInline(bool atOnce);
+    bool isInline() const { return inline_; }
+
+private:
+    PictureWriter();
+    struct Job {
+        AtomicWrite file;
+        Image picture;
+        bool premultiplied = false;
+        long ticket = 0;
+    };
+    struct Outcome {
+        long ticket = 0;
+        State state = State::Pending;
+        std::string stamp;
+    };
+    void run();                          // the worker
+    Outcome save(Job& job, std::string& why);  // encodes and writes one picture
+    void logFailures();                  // in the game's thread
+    bool idleFor(const std::string* path) const;  // mutex held
+
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::deque<Job> queue_;
+    std::string current_;                      // the path the worker is writing, "" when idle
+    std::map<std::string, Outcome> outcomes_;  // the newest write of each path
+    std::vector<std::pair<std::string, std::string>> failures_;  // path and why, not logged yet
+    bool stopping_ = false;
+    bool inline_ = false;
+    long lastTicket_ = 0;
+    std::thread worker_;
+};
+
+}  // namespace eng
