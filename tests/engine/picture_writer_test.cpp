@@ -2,50 +2,16 @@
 // finish, readers that wait, the newest of two writes winning, and the
 // texture cache's photo before its file exists (a failing write:
 // render_test.cpp, RenderTextureTest).
-#include <future>
 #include <thread>
 
 #include "picture_fixture.h"
+#include "write_gate.h"
 
 using namespace eng;
 using picturetest::rgba;
+using writegate::Gate;
 
 namespace {
-
-// Holds the worker in the middle of writing the file whose name ends with
-// `name` (through the file layer's fault seam) until open() is called.
-class Gate {
-public:
-    explicit Gate(std::string name, int error = 0) : name_(std::move(name)), error_(error) {
-        opened_ = open_.get_future().share();
-        setWriteFault([this](const std::string& path) {
-            if (path.size() < name_.size() || path.compare(path.size() - name_.size(), name_.size(), name_) != 0)
-                return 0;
-            if (!hasEntered_.exchange(true)) entered_.set_value();
-            opened_.wait();
-            return error_;
-        });
-    }
-    ~Gate() {
-        open();
-        PictureWriter::instance().finish();
-        setWriteFault({});
-    }
-    void open() {
-        if (!isOpen_.exchange(true)) open_.set_value();
-    }
-    // Until the worker is held at the gate.
-    void waitForTheWorker() { entered_.get_future().wait(); }
-
-private:
-    std::string name_;
-    int error_;
-    std::promise<void> open_;
-    std::shared_future<void> opened_;
-    std::atomic<bool> isOpen_{false};
-    std::promise<void> entered_;
-    std::atomic<bool> hasEntered_{false};
-};
 
 Image solid(int w, int h, uint32_t colour) {
     return picturetest::makeImage(w, h, [&](int, int) { return colour; });

@@ -1,17 +1,21 @@
 // The settings panel's share: a picture of the scene in "Image_Save.png",
 // its size, and the parts it leaves out, then the host's share sheet.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ActivityScene.h"
 #include "LoadingScreen.h"
 #include "SceneSwitch.h"
 #include "SettingPanel.h"
+#include "SharedPicture.h"
 #include "Thinking_Popup.h"
 #include "engine/render/Image.h"
+#include "engine/write_gate.h"
 #include "overlay_fixture.h"
 
 using namespace overlay_test;
@@ -113,4 +117,30 @@ TEST_F(ShareTest, ShareSheetEvenWhenThePictureCannotBeWritten) {
     EXPECT_EQ(countEvents("file", "path", "Image_Save.png"), files);
     EXPECT_EQ(hostCalls("SaveImageAndroidJNI"), shares + 1);
     for (eng::Node* n : buttons(layer->settingPanel())) EXPECT_TRUE(n->isVisible());
+}
+
+// The picture is still being written when the share sheet is asked for: the
+// share waits for it and hands on the whole new picture, never the old one.
+TEST_F(ShareTest, TheShareWaitsForThePictureBeingWritten) {
+    boot(1024, 768, true);
+    ActivityScene* layer = openActivity(kActivityBath);
+    const std::string keep = h.writablePath() + "kept/";
+    std::filesystem::create_directories(keep);
+    std::ofstream(h.writablePath() + "Image_Save.png") << "an old picture";
+    {
+        writegate::Gate gate("Image_Save.png");
+        std::thread opener([&] {
+            gate.waitForTheWorker();
+            gate.open();
+        });
+        hostless::keepSharedPictureIn(keep);
+        ::testing::internal::CaptureStdout();
+        layer->settingPanel()->Share();
+        ::testing::internal::GetCapturedStdout();
+        hostless::keepSharedPictureIn("");
+        opener.join();
+    }
+    const eng::Image shared = readPng(keep + "Image_Save.png");
+    EXPECT_EQ(shared.width, 1024);
+    EXPECT_EQ(shared.rgba, readPng(h.writablePath() + "Image_Save.png").rgba);
 }
