@@ -35,6 +35,9 @@ public:
     // there: a cache that remembers a broken file reads it again only once
     // this changes (the file was mended or replaced).
     static std::string fileStamp(const std::string& fullPath);
+    // PATH made absolute (against the working folder) and without "." or "..":
+    // one spelling for one file, as the texture cache and the writers key it.
+    static std::string absolutePath(const std::string& path);
     // Waits for any write going on of the asset NAME (as an absolute path or
     // in any search folder): nothing reads a file that is still being written.
     void waitForWritesOf(const std::string& name) const;

@@ -97,8 +97,12 @@ void TextureCache::keepWrittenPicture(const std::string& fullPath, const Image& 
     keep(fullPath, stamp, Texture2D::createWithImage(picture, fullPath));
 }
 
-void TextureCache::keepPictureBeingWritten(const std::string& fullPath, Image picture, long ticket) {
+void TextureCache::keepPictureBeingWritten(const std::string& path, Image picture, long ticket) {
     if (picture.empty()) return;
+    // Kept under the file's one spelling, so an absolute name of a relative
+    // writable folder finds it. The writer knows the write by its own path.
+    const std::string fullPath = FileUtils::absolutePath(path);
+    writerPaths_[fullPath] = path;
     keep(fullPath, "", Texture2D::createWithImage(std::move(picture), fullPath));
     if (kept_.count(fullPath)) beingWritten_[fullPath] = ticket;
     settleWrites();  // written at once where there are no threads
@@ -107,7 +111,8 @@ void TextureCache::keepPictureBeingWritten(const std::string& fullPath, Image pi
 void TextureCache::settleWrites() {
     for (auto it = beingWritten_.begin(); it != beingWritten_.end();) {
         std::string stamp;
-        const PictureWriter::State state = PictureWriter::instance().state(it->first, it->second, &stamp);
+        const std::string& writerPath = writerPaths_[it->first];
+        const PictureWriter::State state = PictureWriter::instance().state(writerPath, it->second, &stamp);
         if (state == PictureWriter::State::Pending) {
             ++it;
             continue;
@@ -121,6 +126,7 @@ void TextureCache::settleWrites() {
                 kept_.erase(k);
             }
         }
+        writerPaths_.erase(it->first);
         it = beingWritten_.erase(it);
     }
 }
@@ -128,8 +134,9 @@ void TextureCache::settleWrites() {
 Texture2D* TextureCache::pictureBeingWritten(const std::string& name) {
     if (beingWritten_.empty()) return nullptr;
     settleWrites();
-    if (!beingWritten_.count(name)) return nullptr;
-    auto k = kept_.find(name);
+    const std::string fullPath = name.empty() || name.front() != '/' ? name : FileUtils::absolutePath(name);
+    if (!beingWritten_.count(fullPath)) return nullptr;
+    auto k = kept_.find(fullPath);
     if (k == kept_.end()) return nullptr;
     k->second.lastAsked = ++asked_;
     k->second.texture->retain();  // the name's reference
@@ -207,6 +214,7 @@ void TextureCache::trim() {
         k->second.texture->release();
         kept_.erase(k);
         beingWritten_.erase(path);
+        writerPaths_.erase(path);
     }
 }
 
@@ -215,6 +223,7 @@ void TextureCache::forgetEverything() {
     for (auto& [path, k] : kept_) k.texture->release();
     kept_.clear();
     beingWritten_.clear();
+    writerPaths_.clear();
 }
 
 }  // namespace eng

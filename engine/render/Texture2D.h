@@ -75,7 +75,7 @@ public:
     // ticket): asking for fullPath gets it at once, without waiting for the
     // file; once written it is kept by the file's stamp as above, and when the
     // write fails it is let go (the file holds the old picture).
-    void keepPictureBeingWritten(const std::string& fullPath, Image picture, long ticket);
+    void keepPictureBeingWritten(const std::string& path, Image picture, long ticket);
 
     // Bytes of the pictures kept that no name, sprite or other holder uses now.
     size_t keptBytes() const;
@@ -101,7 +101,8 @@ private:
     // A null entry remembers a miss, so a missing picture is looked for once.
     std::unordered_map<std::string, Texture2D*> textures_;
     std::unordered_map<std::string, Kept> kept_;  // by full path
-    std::unordered_map<std::string, long> beingWritten_;  // full path -> PictureWriter's ticket
+    std::unordered_map<std::string, long> beingWritten_;  // absolute path -> PictureWriter's ticket
+    std::unordered_map<std::string, std::string> writerPaths_;  // absolute path -> as handed to the writer
     size_t keptBudget_ = kDefaultKeptBudget;
     unsigned long asked_ = 0;
 };

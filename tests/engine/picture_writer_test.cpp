@@ -98,23 +98,32 @@ TEST_F(PictureWriterTest, TwoWritesOfOnePathEndWithTheSecond) {
 
 // The photo just taken is in the texture cache at once, without waiting for
 // its file; once written, it is kept by the file's stamp like any picture.
+// The game asks for it by its absolute path however the writable folder is
+// spelled.
 TEST_F(PictureWriterTest, ThePhotoIsInTheCacheBeforeItsFileIsWritten) {
-    RenderTexture* rt = RenderTexture::create(12, 10);
-    rt->beginWithClear(0, 0.5f, 1, 1);
-    rt->end();
-    Gate gate("Image_Save.png");
-    ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
-    const long reads = FileUtils::instance().fileReads();
-    Texture2D* now = TextureCache::instance().addImage(path("Image_Save.png"));  // would wait if it read the file
-    ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now->image().rgba, rt->newImage().rgba);
-    EXPECT_FALSE(std::filesystem::exists(path("Image_Save.png")));
+    std::filesystem::create_directories(dirPath + "sub");
+    for (const std::string& writable : {dirPath, dirPath + "sub/../"}) {
+        SCOPED_TRACE(writable);
+        FileUtils::instance().setWritablePath(writable);
+        std::filesystem::remove(path("Image_Save.png"));
+        TextureCache::instance().forgetEverything();
+        RenderTexture* rt = RenderTexture::create(12, 10);
+        rt->beginWithClear(0, 0.5f, 1, 1);
+        rt->end();
+        Gate gate("Image_Save.png");
+        ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
+        const long reads = FileUtils::instance().fileReads();
+        Texture2D* now = TextureCache::instance().addImage(path("Image_Save.png"));  // would wait if it read the file
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->image().rgba, rt->newImage().rgba);
+        EXPECT_FALSE(std::filesystem::exists(path("Image_Save.png")));
 
-    gate.open();
-    writer.finish();
-    TextureCache::instance().removeAllTextures();
-    Texture2D* later = TextureCache::instance().addImage(path("Image_Save.png"));
-    EXPECT_EQ(later, now);  // the stamp was filled in: nothing decoded
-    EXPECT_EQ(FileUtils::instance().fileReads(), reads);
-    EXPECT_EQ(decoded(path("Image_Save.png")).rgba, rt->newImage().rgba);
+        gate.open();
+        writer.finish();
+        TextureCache::instance().removeAllTextures();
+        Texture2D* later = TextureCache::instance().addImage(path("Image_Save.png"));
+        EXPECT_EQ(later, now);  // the stamp was filled in: nothing decoded
+        EXPECT_EQ(FileUtils::instance().fileReads(), reads);
+        EXPECT_EQ(decoded(path("Image_Save.png")).rgba, rt->newImage().rgba);
+    }
 }

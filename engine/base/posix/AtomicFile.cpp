@@ -18,7 +18,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -82,11 +81,7 @@ WritesGoingOn& going() {
     return *w;
 }
 
-std::string fileKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
-}
+std::string fileKey(const std::string& path) { return FileUtils::absolutePath(path); }
 
 void started(const std::string& path) {
     WritesGoingOn& w = going();
