@@ -31,8 +31,10 @@ public:
     void begin();             // clears to transparent
     void beginWithClear(float r, float g, float b, float a);
     void end();
-    // Saves to writablePath + name; false when it cannot be written. Records a
-    // {"kind":"file"} event on success.
+    // Saves to writablePath + name: the pixels are copied now and written off
+    // the frame (PictureWriter.h). False when it cannot be written (a missing
+    // or unwritable folder is found at once); a write that fails later keeps
+    // the old file and is logged. Records a {"kind":"file"} event when taken.
     bool saveToFile(const std::string& name);
     Image newImage() const;   // the pixels, upright
 
