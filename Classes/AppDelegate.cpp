@@ -2,6 +2,7 @@
 
 #include "GameGlobals.h"
 #include "Main_Screen.h"
+#include "PicturesAhead.h"
 #include "ScreenProfile.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -24,6 +25,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio.playBackgroundMusic("Screen 1.mp3", true);
     audio.setBackgroundMusicVolume(0.2f);
 
+    startPicturesAhead();
     director->runWithScene(Main_Screen::scene());
     return true;
 }

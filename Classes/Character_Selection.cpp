@@ -138,6 +138,7 @@ void Character_Selection::chooseKitty(eng::Sprite* kitty, int which) {
     AudioEngine::instance().playEffect("particle 2.mp3");
     Running_View = 1;
     Level_Choose_Character = which;
+    queuePicturesAhead();  // the bath of this kitty
     setTouchEnabled(false);
     scheduleOnce(&Character_Selection::Navigation, 1.0f);
 }

@@ -2,14 +2,18 @@
 // by a newly built one, with no transition.
 #pragma once
 
+#include "PicturesAhead.h"
 #include "engine/engine.h"
 
 // A new scene holding one new layer of type T after its set-up (an empty
 // scene when the set-up fails): what every screen's scene() returns.
+// The pictures its set-up asks for are noted as the new scene's (PicturesAhead.h).
 template <class T>
 eng::Scene* makeScene() {
+    beginSceneBuild();
     eng::Scene* scene = eng::Scene::create();
     if (T* layer = eng::createAndInit<T>()) scene->addChild(layer);
+    endSceneBuild(scene);
     return scene;
 }
 

@@ -1,11 +1,14 @@
 #include "render/Texture2D.h"
 
 #include <algorithm>
+#include <chrono>
+#include <unordered_set>
 #include <vector>
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "render/PictureWriter.h"
+#include "render/png/PngChunks.h"
 
 namespace eng {
 
@@ -49,6 +52,7 @@ TextureCache& TextureCache::instance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
+    if (askListener_) askListener_(name);
     auto found = textures_.find(name);
     if (found != textures_.end()) return found->second;
     if (Texture2D* photo = pictureBeingWritten(name)) return photo;
@@ -60,6 +64,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string stamp = fullPath.empty() ? "" : FileUtils::fileStamp(fullPath);
     if (auto k = kept_.find(fullPath); !stamp.empty() && k != kept_.end() && k->second.stamp == stamp) {
         k->second.lastAsked = ++asked_;
+        k->second.preparedAs.clear();  // asked for: an ordinary kept picture from now on
         k->second.texture->retain();  // the name's reference
         textures_.emplace(name, k->second.texture);
         return k->second.texture;
@@ -81,12 +86,13 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     return tex;
 }
 
-void TextureCache::keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture) {
+void TextureCache::keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture,
+                        const std::string& preparedAs) {
     texture->retain();  // kept by its file
-    auto [k, added] = kept_.try_emplace(fullPath, Kept{stamp, texture, ++asked_});
+    auto [k, added] = kept_.try_emplace(fullPath, Kept{stamp, texture, ++asked_, preparedAs});
     if (!added) {
         k->second.texture->release();  // the file changed: whoever holds the old picture keeps it
-        k->second = Kept{stamp, texture, asked_};
+        k->second = Kept{stamp, texture, asked_, preparedAs};
     }
     trim();
 }
@@ -183,7 +189,7 @@ size_t pictureBytes(const Texture2D* tex) { return tex->image().rgba.size(); }
 size_t TextureCache::keptBytes() const {
     size_t bytes = 0;
     for (auto& [path, k] : kept_)
-        if (k.texture->getReferenceCount() == 1) bytes += pictureBytes(k.texture);
+        if (k.texture->getReferenceCount() == 1 && k.preparedAs.empty()) bytes += pictureBytes(k.texture);
     return bytes;
 }
 
@@ -198,7 +204,7 @@ void TextureCache::trim() {
     std::vector<std::pair<unsigned long, std::string>> unused;
     size_t bytes = 0;
     for (auto& [path, k] : kept_) {
-        if (k.texture->getReferenceCount() != 1) continue;
+        if (k.texture->getReferenceCount() != 1 || !k.preparedAs.empty()) continue;
         unused.emplace_back(k.lastAsked, path);
         bytes += pictureBytes(k.texture);
     }
@@ -219,11 +225,115 @@ void TextureCache::trim() {
 }
 
 void TextureCache::forgetEverything() {
+    prepareQueue_.clear();
+    prepareNext_ = 0;
+    passedOver_ = 0;
+    msPerPixel_ = kFirstMsPerPixel;
+    preparedBudget_ = kDefaultPreparedBudget;
+    clockMs_ = nullptr;
+    askListener_ = nullptr;
     removeAllTextures();
     for (auto& [path, k] : kept_) k.texture->release();
     kept_.clear();
     beingWritten_.clear();
     writerPaths_.clear();
+}
+
+// --- preparing ahead ---------------------------------------------------------
+
+bool TextureCache::needsPreparing(const std::string& name, ToPrepare& what) const {
+    if (textures_.count(name)) return false;  // held (or a miss remembered): addImage has its answer
+    const FileUtils& files = FileUtils::instance();
+    what.fullPath = files.fullPathForFilename(name);
+    if (what.fullPath.empty()) return false;
+    what.stamp = FileUtils::fileStamp(what.fullPath);
+    if (what.stamp.empty()) return false;
+    if (auto k = kept_.find(what.fullPath); k != kept_.end() && k->second.stamp == what.stamp) return false;
+    uint64_t size = 0;
+    auto head = files.getFileHead(name, kPngHeaderBytes, size);
+    PngHeader header;
+    if (!head || !pngHeaderProblem(*head, size).empty() || !readPngHeader(*head, header).empty()) return false;
+    what.pixels = double(header.width) * double(header.height);
+    return preparedBytes() + size_t(what.pixels) * 4 <= preparedBudget_;
+}
+
+bool TextureCache::decodePrepared(const std::string& name, const ToPrepare& what) {
+    Image img;
+    if (!readPicture(name, img).empty()) return false;  // addImage says why when it is asked
+    Texture2D* tex = Texture2D::createWithImage(std::move(img), name);
+    // Named only when a scene asks for it; its own budget until then.
+    keep(what.fullPath, what.stamp, tex, name);
+    return true;
+}
+
+bool TextureCache::prepare(const std::string& name) {
+    ToPrepare what;
+    return needsPreparing(name, what) && decodePrepared(name, what);
+}
+
+namespace {
+double steadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void TextureCache::setPrepareClock(double (*clockMs)()) { clockMs_ = clockMs; }
+
+void TextureCache::setPrepareQueue(std::vector<std::string> names) {
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
+    for (auto& [path, k] : kept_)
+        if (!k.preparedAs.empty() && !wanted.count(k.preparedAs)) k.preparedAs.clear();
+    prepareQueue_ = std::move(names);
+    prepareNext_ = 0;
+    passedOver_ = 0;
+    trim();  // those left out count against the kept budget now
+}
+
+size_t TextureCache::prepareSome(double budgetMs) {
+    double (*now)() = clockMs_ ? clockMs_ : steadyMs;
+    const double start = now();
+    size_t decoded = 0;
+    while (prepareNext_ < prepareQueue_.size()) {
+        const std::string& name = prepareQueue_[prepareNext_];
+        ToPrepare what;
+        if (!needsPreparing(name, what)) {
+            ++prepareNext_;
+            continue;
+        }
+        const double before = now();
+        if (before - start + what.pixels * msPerPixel_ > budgetMs) {
+            // The next call's turn; but one that has not fitted a whole call
+            // three times running is too big for the time there is: it is
+            // left for addImage, and the smaller ones after it go on.
+            if (decoded > 0 || ++passedOver_ < kMostPassesOver) break;
+            ++prepareNext_;
+            passedOver_ = 0;
+            continue;
+        }
+        passedOver_ = 0;
+        ++prepareNext_;
+        if (!decodePrepared(name, what)) continue;
+        ++decoded;
+        // The pace of this device, leaning on the latest pictures.
+        if (what.pixels > 0) msPerPixel_ = 0.75 * msPerPixel_ + 0.25 * ((now() - before) / what.pixels);
+    }
+    if (prepareNext_ >= prepareQueue_.size()) {
+        prepareQueue_.clear();
+        prepareNext_ = 0;
+    }
+    return decoded;
+}
+
+size_t TextureCache::preparedBytes() const {
+    size_t bytes = 0;
+    for (auto& [path, k] : kept_)
+        if (!k.preparedAs.empty()) bytes += pictureBytes(k.texture);
+    return bytes;
+}
+
+void TextureCache::setAskListener(std::function<void(const std::string& name)> listener) {
+    askListener_ = std::move(listener);
 }
 
 }  // namespace eng

@@ -3,8 +3,10 @@
 // drops it when the context is lost or when the Texture2D dies.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
@@ -82,8 +84,43 @@ public:
     static constexpr size_t kDefaultKeptBudget = size_t(32) << 20;
     void setKeptBudget(size_t bytes);
     size_t keptBudget() const { return keptBudget_; }
-    // Forgets every name and every kept picture (a new game boot, the tests).
+    // Forgets every name, every kept picture, the pictures to prepare, and
+    // puts the preparing's budget, clock and listener back (a new game boot,
+    // the tests).
     void forgetEverything();
+
+    // --- Preparing pictures ahead of the scene that will ask for them ---
+    // Decodes the picture of NAME into the kept pictures without naming it:
+    // no name is held, nothing is logged, no miss is remembered, so the first
+    // addImage of NAME finds it decoded and does the rest as always. A name
+    // held already, a picture kept and unchanged, a missing or broken file
+    // and a picture that would pass preparedBudget(): nothing (addImage logs
+    // the missing and broken ones when the game asks). True when it decoded.
+    bool prepare(const std::string& name);
+    // The names to prepare, most wanted first, in place of the last list.
+    // Prepared pictures the new list does not name become ordinary kept ones.
+    void setPrepareQueue(std::vector<std::string> names);
+    bool hasPrepareQueue() const { return prepareNext_ < prepareQueue_.size(); }
+    // Prepares from the list while BUDGETMS milliseconds allow: a picture is
+    // started only when its likely decoding time (its pixels at the pace seen
+    // so far) still fits, so a budget too small for the next one decodes
+    // nothing (a picture that fits no whole call three times running is
+    // left for addImage). How many pictures it decoded.
+    size_t prepareSome(double budgetMs);
+    // Prepared pictures nobody has asked for yet are kept apart from the kept
+    // budget (whose trim would throw them away first) up to their own budget;
+    // once asked for, or once a new list leaves them out, they are ordinary
+    // kept pictures.
+    size_t preparedBytes() const;
+    static constexpr size_t kDefaultPreparedBudget = size_t(48) << 20;
+    void setPreparedBudget(size_t bytes) { preparedBudget_ = bytes; }
+    size_t preparedBudget() const { return preparedBudget_; }
+    // The clock prepareSome reads, in milliseconds (tests give their own);
+    // null puts back the steady clock.
+    void setPrepareClock(double (*clockMs)());
+    // Hears every name addImage is asked for, held or not (the game learns
+    // which pictures each scene uses). Empty: nobody hears.
+    void setAskListener(std::function<void(const std::string& name)> listener);
 
 private:
     // Reads and decodes a picture into img: "" or "missing" or why it is broken.
@@ -93,8 +130,27 @@ private:
         std::string stamp;  // FileUtils::fileStamp
         Texture2D* texture;  // one reference is the cache's
         unsigned long lastAsked;
+        std::string preparedAs;  // the name it was prepared for until asked; "" otherwise
     };
-    void keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture);
+    void keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture,
+              const std::string& preparedAs = "");
+    // Where NAME's picture is and how many pixels it has, when prepare would
+    // decode it (not held, not kept unchanged, a readable PNG header).
+    struct ToPrepare {
+        std::string fullPath, stamp;
+        double pixels = 0;
+    };
+    bool needsPreparing(const std::string& name, ToPrepare& what) const;
+    bool decodePrepared(const std::string& name, const ToPrepare& what);
+    std::vector<std::string> prepareQueue_;
+    size_t prepareNext_ = 0;
+    int passedOver_ = 0;  // calls in a row the next picture did not fit
+    static constexpr int kMostPassesOver = 3;
+    size_t preparedBudget_ = kDefaultPreparedBudget;
+    double msPerPixel_ = kFirstMsPerPixel;
+    static constexpr double kFirstMsPerPixel = 4e-6;  // about 3 ms for 1024 x 768
+    double (*clockMs_)() = nullptr;
+    std::function<void(const std::string&)> askListener_;
     void trim();  // lets go of unused pictures past the budget
     Texture2D* pictureBeingWritten(const std::string& name);  // retained for the name, or null
     void settleWrites();  // pictures whose write has ended get their stamp, or go

@@ -1,5 +1,6 @@
 #include "scene/Director.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "base/Ref.h"
 #include "input/TouchDispatcher.h"
 #include "render/Renderer.h"
+#include "render/Texture2D.h"
 #include "scene/FrameSignature.h"
 #include "scene/GLView.h"
 #include "scene/Scene.h"
@@ -86,7 +88,10 @@ void Director::swapScene() {
     events::record("scene", {{"class", sceneClass(running_)}});
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
+    if (sceneStarted_) sceneStarted_(running_);
 }
+
+void Director::setSceneStartedListener(std::function<void(Scene*)> listener) { sceneStarted_ = std::move(listener); }
 
 void Director::setRenderer(Renderer* renderer) {
     // The signature lives with the renderer: it hears of pictures dying only
@@ -155,10 +160,24 @@ void Director::mainLoop(float dt) {
         const auto updated = Clock::now();
         lastFrame_.drawn = drawFrame(false);
         const auto drawn = Clock::now();
+        auto ms = [](Clock::time_point from, Clock::time_point to) {
+            return std::chrono::duration<double, std::milli>(to - from).count();
+        };
+        // The time left is the next scene's: its pictures decoded now are not
+        // decoded in the frame that opens it. Only timing changes, never what
+        // happens.
+        TextureCache& cache = TextureCache::instance();
+        if (cache.hasPrepareQueue()) {
+            const double room = std::min(kMostPrepareMs, interval_ * 1000 - ms(start, drawn) - kPrepareMarginMs);
+            if (room > 0) {
+                cache.prepareSome(room);
+                lastFrame_.prepareMs = ms(drawn, Clock::now());
+            }
+        }
         ++totalFrames_;
         lastFrame_.ran = true;
-        lastFrame_.updateMs = std::chrono::duration<double, std::milli>(updated - start).count();
-        lastFrame_.drawMs = std::chrono::duration<double, std::milli>(drawn - updated).count();
+        lastFrame_.updateMs = ms(start, updated);
+        lastFrame_.drawMs = ms(updated, drawn);
     }
     AutoreleasePool::current().drain();
 }
@@ -188,6 +207,7 @@ void Director::reset() {
     AutoreleasePool::current().drain();
     view_ = nullptr;
     renderer_ = nullptr;
+    sceneStarted_ = nullptr;
     signature_.reset();
     skipStill_ = true;
     interval_ = 1.0 / 60;

@@ -3,7 +3,8 @@
 //
 // One frame of dt seconds, in this order: deliver queued touches and keys;
 // advance actions; fire timers; swap in a scene that replaceScene asked for;
-// draw; drain the autorelease pool. stopAnimation() stops frames (no timers,
+// draw; prepare pictures ahead in the time left (below); drain the
+// autorelease pool. stopAnimation() stops frames (no timers,
 // no actions) until startAnimation().
 //
 // A frame that would show nothing new is not drawn (FrameSignature.h): the
@@ -11,6 +12,7 @@
 // host presents nothing (getLastFrame().drawn is false).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "base/Geometry.h"
@@ -70,11 +72,21 @@ public:
     // What the last mainLoop did: whether a frame ran (not in the background
     // or while stopped), whether it drew, and the wall-clock time of its
     // update (input, actions, timers, the scene swap) and of its drawing.
+    // prepareMs: the pictures prepared ahead after the drawing, in the time
+    // the frame had left (TextureCache::prepareSome).
     struct FrameReport {
         bool ran = false;
         bool drawn = false;
-        double updateMs = 0, drawMs = 0;
+        double updateMs = 0, drawMs = 0, prepareMs = 0;
     };
+    // After its update and drawing, a frame with pictures waiting to be
+    // prepared spends on them at most kMostPrepareMs, and never more than
+    // the interval less the time the frame took less kPrepareMarginMs.
+    static constexpr double kMostPrepareMs = 4;
+    static constexpr double kPrepareMarginMs = 2;
+    // Told of every scene that starts, once it has entered (the game learns
+    // here which scene runs). Empty: nobody is told; reset() empties it.
+    void setSceneStartedListener(std::function<void(Scene*)> listener);
     const FrameReport& getLastFrame() const { return lastFrame_; }
 
     void setRenderer(Renderer* renderer);
@@ -127,6 +139,7 @@ private:
     std::unique_ptr<TouchDispatcher> touches_;
     std::unique_ptr<KeypadDispatcher> keypad_;
     void swapScene();
+    std::function<void(Scene*)> sceneStarted_;
 };
 
 }  // namespace eng

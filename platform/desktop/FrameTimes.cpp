@@ -28,7 +28,7 @@ void FrameTimes::record(const HeadlessHost& host) {
     const eng::Director* director = eng::Director::getInstance();
     const eng::Director::FrameReport& f = director->getLastFrame();
     char times[64];
-    std::snprintf(times, sizeof times, "%.4f,%.4f,%d", f.updateMs, f.drawMs, f.drawn ? 1 : 0);
+    std::snprintf(times, sizeof times, "%.4f,%.4f,%d", f.updateMs + f.prepareMs, f.drawMs, f.drawn ? 1 : 0);
     const std::string scene = host.sceneClass();
     file_ << director->getTotalFrames() << ',' << (scene.empty() ? "-" : scene) << ',' << times << '\n';
 }

@@ -3,7 +3,8 @@
 //   frame,scene,update_ms,draw_ms,drawn
 //
 // frame: frames since launch; scene: the running scene's class; update_ms:
-// input, actions, timers and the scene swap; draw_ms: drawing the whole
+// input, actions, timers and the scene swap, and the pictures prepared ahead
+// after the drawing in the time the frame had left; draw_ms: drawing the whole
 // surface as a window would; drawn: 1, or 0 for a frame that showed nothing
 // new and so was not drawn. Times are wall clock, in milliseconds.
 #pragma once
