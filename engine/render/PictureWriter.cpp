@@ -1,5 +1,10 @@
 #include "render/PictureWriter.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "base/Log.h"
 #include "render/Premultiply.h"
 
@@ -12,6 +17,7 @@ constexpr bool kHasThreads = false;
 #else
 constexpr bool kHasThreads = true;
 #endif
+constexpr int kWorkerNice = 10;
 }  // namespace
 
 PictureWriter& PictureWriter::instance() {
@@ -100,6 +106,14 @@ PictureWriter::Outcome PictureWriter::save(Job& job, std::string& why) {
 }
 
 void PictureWriter::run() {
+#if defined(__linux__)
+    // The worker gives way to the game's thread (Linux and Android: the nice
+    // value of Android's background threads, for this thread alone): on one
+    // core a picture is then written in the time the frames leave, instead of
+    // in the frame that took it. Nothing waits on it but finish() and
+    // waitFor(), which sleep and so leave it the core.
+    setpriority(PRIO_PROCESS, id_t(::gettid()), kWorkerNice);
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
