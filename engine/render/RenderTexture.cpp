@@ -2,6 +2,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "render/Premultiply.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 #include "scene/Director.h"
@@ -11,20 +12,6 @@ namespace eng {
 namespace {
 
 constexpr int kMaxSide = 8192;
-
-// Blending onto a transparent target leaves each pixel's colour multiplied by
-// its alpha; the picture keeps plain (straight) alpha like every other PNG.
-void unpremultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        if (a == 0) {
-            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-            continue;
-        }
-        for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
-    }
-}
 
 }  // namespace
 
@@ -57,7 +44,7 @@ RenderTexture::~RenderTexture() {
 void RenderTexture::begin() { start(Color4F{0, 0, 0, 0}); }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
-    // The target holds colour multiplied by alpha (see unpremultiply).
+    // The target holds colour multiplied by alpha, as every picture does.
     start(Color4F{r * a, g * a, b * a, a});
 }
 
@@ -76,16 +63,16 @@ void RenderTexture::end() {
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;
     if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
-        unpremultiply(pixels);
-        texture_->mutableImage().rgba = std::move(pixels);
-        ++texture_->version;
+        // Blending onto a transparent target leaves each pixel's colour
+        // multiplied by its alpha: premultiplied, as the texture holds it.
+        texture_->replacePixels(std::move(pixels));
     } else {
         logOnce("render-texture-read", "render texture: cannot read back the %dx%d picture", width_, height_);
     }
     r->setTarget(nullptr);
 }
 
-Image RenderTexture::newImage() const { return texture_ ? texture_->image() : Image{}; }
+Image RenderTexture::newImage() const { return texture_ ? straightCopy(texture_->image()) : Image{}; }
 
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;

@@ -34,7 +34,7 @@ public:
     // Saves to writablePath + name; false when it cannot be written. Records a
     // {"kind":"file"} event on success.
     bool saveToFile(const std::string& name);
-    Image newImage() const;   // the pixels, upright
+    Image newImage() const;   // the pixels, upright, straight alpha (as saved)
 
     Texture2D* getTexture() const { return texture_; }
     Sprite* getSprite() const { return sprite_; }
