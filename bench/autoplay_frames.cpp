@@ -39,9 +39,13 @@ struct Frame {
 };
 
 uint64_t hashPixels(const eng::SoftwareRenderer& r) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over the words
-    const uint32_t* p = r.pixels();
-    for (size_t i = 0, n = size_t(r.width()) * size_t(r.height()); i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the pixels' 32-bit words
+    const uint8_t* p = r.pixels();
+    for (size_t i = 0, n = size_t(r.width()) * size_t(r.height()); i < n; ++i, p += 4) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        h = (h ^ word) * 1099511628211ull;
+    }
     return h;
 }
 

@@ -1,9 +1,11 @@
-// Straight alpha to premultiplied, rounded the one way every backend rounds
-// it (render/README.md): pictures are premultiplied by each backend for its
-// own copy, vertex colours where a backend needs them so. And back again
-// (unpremultiplyPixels), for what is read back from a render target.
+// Straight alpha to premultiplied and back, rounded the one way every backend
+// rounds it (render/README.md). Pictures are premultiplied once, when their
+// Texture2D is made; vertex colours where a backend needs them so. The way
+// back is for what leaves the game as a file (a saved picture, a contact
+// sheet).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,7 +14,7 @@
 
 namespace eng {
 
-// 0..255 products rounded as exactly as 8 bits allow.
+// 0..255 products rounded as exactly as 8 bits allow (mul255(x, 255) == x).
 inline uint32_t mul255(uint32_t x, uint32_t y) {
     uint32_t t = x * y + 128;
     return (t + (t >> 8)) >> 8;
@@ -25,35 +27,37 @@ inline Premultiplied premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t 
     return {mul255(r, a), mul255(g, a), mul255(b, a), a};
 }
 
-// Hands each pixel of the picture, premultiplied, to put(index, pixel) in
-// order; true when every pixel is opaque.
-template <class Put>
-bool premultiplyPicture(const Image& img, Put&& put) {
-    const size_t n = img.rgba.size() / 4;
-    const uint8_t* p = img.rgba.data();
+// Multiplies the colour of every pixel of rgba (RGBA bytes) by its alpha, in
+// place; true when every pixel is opaque. Opaque pixels stay as they are
+// (mul255 by 255 changes nothing), so an opaque picture costs one pass of reads.
+inline bool premultiplyPixels(uint8_t* rgba, size_t pixelCount) {
     bool opaque = true;
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        if (p[3] != 255) opaque = false;
-        put(i, premultiplied(p[0], p[1], p[2], p[3]));
+    for (uint8_t* p = rgba; p != rgba + pixelCount * 4; p += 4) {
+        const uint32_t a = p[3];
+        if (a == 255) continue;
+        opaque = false;
+        p[0] = uint8_t(mul255(p[0], a));
+        p[1] = uint8_t(mul255(p[1], a));
+        p[2] = uint8_t(mul255(p[2], a));
     }
     return opaque;
 }
 
-// The other way, in place: each colour channel divided by the alpha, rounded
-// (a premultiplied value above its alpha gives 255); a clear pixel becomes 0.
-inline void unpremultiplyPixels(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const uint32_t a = rgba[i + 3];
+// The straight colour back from premultiplied pixels (a saved picture, a
+// contact sheet): each channel divided by alpha, rounded, at most 255; a clear
+// pixel becomes clear black.
+inline void unpremultiplyPixels(uint8_t* rgba, size_t pixelCount) {
+    for (uint8_t* p = rgba; p != rgba + pixelCount * 4; p += 4) {
+        const uint32_t a = p[3];
         if (a == 255) continue;
-        if (a == 0) {
-            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-            continue;
-        }
-        for (size_t c = 0; c < 3; ++c) {
-            const uint32_t v = (rgba[i + c] * 255u + a / 2) / a;
-            rgba[i + c] = uint8_t(v > 255u ? 255u : v);
-        }
+        for (int c = 0; c < 3; ++c) p[c] = a == 0 ? 0 : uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
     }
+}
+inline void unpremultiplyPixels(std::vector<uint8_t>& rgba) { unpremultiplyPixels(rgba.data(), rgba.size() / 4); }
+inline Image straightCopy(const Image& premultipliedPicture) {
+    Image out = premultipliedPicture;
+    unpremultiplyPixels(out.rgba.data(), out.rgba.size() / 4);
+    return out;
 }
 
 }  // namespace eng

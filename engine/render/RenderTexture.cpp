@@ -45,7 +45,7 @@ RenderTexture::~RenderTexture() {
 void RenderTexture::begin() { start(Color4F{0, 0, 0, 0}); }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
-    // The target holds colour multiplied by alpha (see end).
+    // The target holds colour multiplied by alpha, as every picture does.
     start(Color4F{r * a, g * a, b * a, a});
 }
 
@@ -65,17 +65,15 @@ void RenderTexture::end() {
     std::vector<uint8_t> pixels;
     if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
         // Blending onto a transparent target leaves each pixel's colour
-        // multiplied by its alpha; the picture keeps straight alpha like every other PNG.
-        unpremultiplyPixels(pixels);
-        texture_->mutableImage().rgba = std::move(pixels);
-        ++texture_->version;
+        // multiplied by its alpha: premultiplied, as the texture holds it.
+        texture_->replacePixels(std::move(pixels));
     } else {
         logOnce("render-texture-read", "render texture: cannot read back the %dx%d picture", width_, height_);
     }
     r->setTarget(nullptr);
 }
 
-Image RenderTexture::newImage() const { return texture_ ? texture_->image() : Image{}; }
+Image RenderTexture::newImage() const { return texture_ ? straightCopy(texture_->image()) : Image{}; }
 
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;

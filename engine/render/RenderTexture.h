@@ -36,7 +36,7 @@ public:
     // or unwritable folder is found at once); a write that fails later keeps
     // the old file and is logged. Records a {"kind":"file"} event when taken.
     bool saveToFile(const std::string& name);
-    Image newImage() const;   // the pixels, upright
+    Image newImage() const;   // the pixels, upright, straight alpha (as saved)
 
     Texture2D* getTexture() const { return texture_; }
     Sprite* getSprite() const { return sprite_; }

@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "render/PictureWriter.h"
 #include "render/png/PngChunks.h"
+#include "render/Premultiply.h"
 
 namespace eng {
 
@@ -31,10 +32,20 @@ void Texture2D::removeListener(Listener* listener) {
 
 Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
     auto* tex = new Texture2D();
+    tex->opaque_ = premultiplyPixels(img.rgba.data(), img.rgba.size() / 4);
     tex->image_ = std::move(img);
     tex->name_ = name;
     tex->autorelease();
     return tex;
+}
+
+void Texture2D::replacePixels(std::vector<uint8_t> premultipliedRgba) {
+    const uint8_t* p = premultipliedRgba.data();
+    bool opaque = true;
+    for (size_t i = 3; i < premultipliedRgba.size() && opaque; i += 4) opaque = p[i] == 255;
+    opaque_ = opaque;
+    image_.rgba = std::move(premultipliedRgba);
+    ++version;
 }
 
 Texture2D::~Texture2D() { setAside(); }

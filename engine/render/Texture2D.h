@@ -1,6 +1,9 @@
-// A picture ready to draw. Holds its pixels; each backend makes its own copy
-// (a GL texture, a software image) on first use, keyed by the Texture2D, and
-// drops it when the context is lost or when the Texture2D dies.
+// A picture ready to draw. Holds its pixels once, premultiplied (each colour
+// channel times alpha, rounded as render/Premultiply.h rounds): the GL backend
+// uploads them as they are, the software one draws straight from them. A
+// backend keeps what it needs beside them (a GL texture, a small pixman
+// header) keyed by the Texture2D, made on first use and dropped when the
+// context is lost or when the Texture2D dies.
 #pragma once
 
 #include <functional>
@@ -16,9 +19,16 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
+    // img holds straight RGBA, as a PNG decodes; it is premultiplied here, in
+    // place, once (a blank picture, all zero, is the same either way).
     static Texture2D* createWithImage(Image img, const std::string& name);
 
+    // The pixels: premultiplied RGBA bytes, top row first. Whoever wants the
+    // straight colour (a file, a contact sheet) divides alpha out
+    // (straightCopy in render/Premultiply.h).
     const Image& image() const { return image_; }
+    // Every alpha is 255: the picture covers what it is drawn over.
+    bool opaque() const { return opaque_; }
     Size getContentSize() const { return {float(image_.width), float(image_.height)}; }
     int pixelsWide() const { return image_.width; }
     int pixelsHigh() const { return image_.height; }
@@ -48,8 +58,11 @@ public:
 private:
     Image image_;
     std::string name_;
+    bool opaque_ = false;
     friend class RenderTexture;
-    Image& mutableImage() { return image_; }
+    // New premultiplied pixels of the same size (a render texture read back);
+    // bumps version.
+    void replacePixels(std::vector<uint8_t> premultipliedRgba);
 };
 
 // Loads each picture once per name. removeAllTextures() forgets the names (a
@@ -70,8 +83,9 @@ public:
     void removeAllTextures();
     size_t count() const;  // pictures held by name (misses are not counted)
 
-    // A picture just written to the file at fullPath (a saved photo): the file
-    // holds exactly these pixels, so asking for it decodes nothing.
+    // A picture just written to the file at fullPath (a saved photo), straight
+    // RGBA as the file holds it: kept premultiplied exactly as decoding the
+    // file would give it, so asking for it decodes nothing.
     void keepWrittenPicture(const std::string& fullPath, const Image& picture);
     // The same for a picture still being written off the frame (PictureWriter's
     // ticket): asking for fullPath gets it at once, without waiting for the

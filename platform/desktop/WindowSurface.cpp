@@ -198,7 +198,9 @@ public:
         // software one); the picture is scaled smoothly.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         sdl_ = SDL_CreateRenderer(window, -1, 0);
-        if (sdl_) texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        // The renderer's surface is RGBA bytes: ABGR8888 on a little-endian
+        // machine, RGBA8888 on a big-endian one, which SDL names RGBA32.
+        if (sdl_) texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!texture_) {
             why = std::string("cannot show the picture in the window: ") + SDL_GetError();
             return false;

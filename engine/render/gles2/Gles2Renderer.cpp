@@ -11,7 +11,6 @@
 #include "base/Log.h"
 #include "render/gles2/GlProgram.h"
 #include "render/gles2/Gles2Shaders.h"
-#include "render/Premultiply.h"
 #include "render/RenderTexture.h"
 #include "scene/GLView.h"
 
@@ -39,19 +38,6 @@ void setBlend(BlendMode mode) {
         glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     else
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-// The picture's straight RGBA multiplied by its alpha: the texture is filtered
-// premultiplied, so an opaque texel beside a clear one does not bleed its
-// colour into the clear one's (and the software backend filters the same way).
-const uint8_t* uploadPixels(const Image& img, std::vector<uint8_t>& out) {
-    out.resize(img.rgba.size());
-    uint8_t* bytes = out.data();
-    premultiplyPicture(img, [bytes](size_t i, Premultiplied p) {
-        uint8_t* o = bytes + i * 4;
-        o[0] = uint8_t(p.r), o[1] = uint8_t(p.g), o[2] = uint8_t(p.b), o[3] = uint8_t(p.a);
-    });
-    return out.data();
 }
 
 void setTextureParameters() {
@@ -231,7 +217,7 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
         if (up.width == img.width && up.height == img.height) {
             glBindTexture(GL_TEXTURE_2D, up.name);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            uploadPixels(img, upload_));
+                            img.rgba.data());
             up.version = tex->version;
             return up.name;
         }
@@ -245,7 +231,7 @@ unsigned Gles2Renderer::textureFor(Texture2D* tex) {
     glBindTexture(GL_TEXTURE_2D, name);
     setTextureParameters();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 uploadPixels(img, upload_));
+                 img.rgba.data());
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
         logOnce("gles2-texture:" + tex->name(), "renderer: cannot make a %dx%d texture for %s (GL error 0x%04x)",

@@ -18,8 +18,9 @@
 // checks are the front end's (render/RendererFrontEnd.h); clips are scissor
 // rectangles, render textures are framebuffer objects. Pictures become
 // textures on first use (clamp to edge, linear, no mipmaps: the pictures are
-// not power-of-two sized) holding
-// the picture premultiplied, as the software backend filters it, are
+// not power-of-two sized) holding the picture's own premultiplied pixels
+// (Texture2D holds them so: nothing is converted on upload, and the texture
+// filters premultiplied texels as the software backend does), are
 // uploaded again when Texture2D::version changes and are refused (logged
 // once) above GL_MAX_TEXTURE_SIZE.
 //
@@ -103,7 +104,6 @@ private:
     Program textured_, coloured_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     std::unordered_map<Texture2D*, Uploaded> textures_;
-    std::vector<uint8_t> upload_;  // scratch: a picture's premultiplied pixels on their way up
 
     unsigned targetFramebuffer_ = 0, targetTexture_ = 0;  // reused while the size stays the same
     int framebufferW_ = 0, framebufferH_ = 0;             // the size it was made for

@@ -41,6 +41,21 @@ struct SoftwareRenderer::ScaledCopy {
 
 namespace {
 
+// Pictures, the surface and render targets are RGBA bytes, premultiplied (as
+// Texture2D holds them): the pixman format whose 32-bit word has those bytes
+// in memory order.
+// The swapped formats read the same bytes with red and blue trading places:
+// filtering treats every channel alike, so a picture sampled through them into
+// a swapped scratch image holds exactly the bytes sampling it as RGBA gives,
+// and pixman has fast filters (turned as well as scaled) only for those.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr pixman_format_code_t kPictureFormat = PIXMAN_r8g8b8a8, kOpaqueFormat = PIXMAN_r8g8b8x8;
+constexpr pixman_format_code_t kSwappedFormat = PIXMAN_b8g8r8a8, kSwappedOpaqueFormat = PIXMAN_b8g8r8x8;
+#else
+constexpr pixman_format_code_t kPictureFormat = PIXMAN_a8b8g8r8, kOpaqueFormat = PIXMAN_x8b8g8r8;
+constexpr pixman_format_code_t kSwappedFormat = PIXMAN_a8r8g8b8, kSwappedOpaqueFormat = PIXMAN_x8r8g8b8;
+#endif
+
 // Scaled copies unused for this many frames are dropped.
 constexpr long kScaledCopyFrames = 30;
 
@@ -93,7 +108,7 @@ inline int firstCentreBelow(double lo) { return int(std::floor(lo + 0.5)); }
 
 std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-    pixman_image_t* surface = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
+    pixman_image_t* surface = pixman_image_create_bits(kPictureFormat, width, height, nullptr, width * 4);
     if (!surface) {
         log("renderer: cannot make a %dx%d surface", width, height);
         return nullptr;
@@ -117,12 +132,15 @@ SoftwareRenderer::~SoftwareRenderer() {
     pixman_image_unref(surface_);
 }
 
-const uint32_t* SoftwareRenderer::pixels() const { return pixman_image_get_data(surface_); }
+const uint8_t* SoftwareRenderer::pixels() const {
+    return reinterpret_cast<const uint8_t*>(pixman_image_get_data(surface_));
+}
 
 // --- frames ------------------------------------------------------------------
 
 void SoftwareRenderer::startFrame() {
     ++frame_;
+    scaledPixelsThisFrame_ = 0;
     dropScaledCopies(nullptr, frame_ - kScaledCopyFrames);
 }
 
@@ -134,7 +152,9 @@ void SoftwareRenderer::clear(Color4F c) {
     // The raw colour, like a GL clear: render textures are handed colours
     // already multiplied by their alpha.
     auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    uint32_t word = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    const uint8_t rgba[4] = {uint8_t(byte(c.r)), uint8_t(byte(c.g)), uint8_t(byte(c.b)), uint8_t(byte(c.a))};
+    uint32_t word;
+    std::memcpy(&word, rgba, 4);
     pixman_image_t* img = current();
     if (!img) return;
     uint32_t* bits = pixman_image_get_data(img);
@@ -153,49 +173,62 @@ PixelRect SoftwareRenderer::currentBounds() const {
 
 void SoftwareRenderer::forget(Texture2D* tex) {
     dropScaledCopies(tex, frame_ + 1);
-    auto found = converted_.find(tex);
-    if (found == converted_.end()) return;
+    auto found = wrapped_.find(tex);
+    if (found == wrapped_.end()) return;
     pixman_image_unref(found->second.image);
-    converted_.erase(found);
+    pixman_image_unref(found->second.swapped);
+    wrapped_.erase(found);
 }
 
-const SoftwareRenderer::Converted* SoftwareRenderer::textureFor(Texture2D* tex) {
+const SoftwareRenderer::Wrapped* SoftwareRenderer::textureFor(Texture2D* tex) {
     const Image& img = tex->image();
     if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return nullptr;
 
-    auto found = converted_.find(tex);
-    if (found != converted_.end()) {
-        if (found->second.version == tex->version) return &found->second;
-        forget(tex);  // the pixels changed: convert them again
+    auto found = wrapped_.find(tex);
+    if (found != wrapped_.end()) {
+        // The header points into the texture's pixels: new pixels (a render
+        // texture read back) may live elsewhere, so it is made again.
+        const Wrapped& w = found->second;
+        if (w.version == tex->version && w.bits == img.rgba.data() && w.width == img.width &&
+            w.height == img.height)
+            return &w;
+        forget(tex);
     }
 
-    // Textures hold straight RGBA; pixman works on premultiplied ARGB words.
-    Converted conv;
-    conv.pixels.resize(size_t(img.width) * size_t(img.height));
-    uint32_t* out = conv.pixels.data();
-    const bool opaque =
-        premultiplyPicture(img, [out](size_t i, Premultiplied p) { out[i] = p.a << 24 | p.r << 16 | p.g << 8 | p.b; });
-    // An opaque picture says so in its format, so pixman copies it instead of
-    // blending where it can.
-    conv.image = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, img.width, img.height,
-                                          conv.pixels.data(), img.width * 4);
-    if (!conv.image) {
+    // The texture's own premultiplied RGBA bytes, read in place: nothing is
+    // copied. pixman only reads a source image. An opaque picture says so in
+    // its format, so pixman copies it instead of blending where it can.
+    Wrapped w;
+    w.bits = img.rgba.data();
+    auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(w.bits));
+    const bool opaque = tex->opaque();
+    w.image = pixman_image_create_bits(opaque ? kOpaqueFormat : kPictureFormat, img.width, img.height, bits,
+                                       img.width * 4);
+    w.swapped = pixman_image_create_bits(opaque ? kSwappedOpaqueFormat : kSwappedFormat, img.width, img.height,
+                                         bits, img.width * 4);
+    if (!w.image || !w.swapped) {
+        if (w.image) pixman_image_unref(w.image);
+        if (w.swapped) pixman_image_unref(w.swapped);
         logOnce("texture:" + tex->name(), "renderer: cannot use the %dx%d picture %s", img.width, img.height,
                 tex->name().c_str());
         return nullptr;
     }
     // Beyond its edge a picture repeats its border pixels, as GL's clamp to edge.
-    pixman_image_set_repeat(conv.image, PIXMAN_REPEAT_PAD);
-    conv.version = tex->version;
-    conv.width = img.width;
-    conv.height = img.height;
-    return &(converted_[tex] = std::move(conv));
+    pixman_image_set_repeat(w.image, PIXMAN_REPEAT_PAD);
+    pixman_image_set_repeat(w.swapped, PIXMAN_REPEAT_PAD);
+    w.version = tex->version;
+    w.width = img.width;
+    w.height = img.height;
+    return &(wrapped_[tex] = w);
 }
 
 void SoftwareRenderer::invalidateTextures() {
     dropScaledCopies(nullptr, frame_ + 1);
-    for (auto& [tex, conv] : converted_) pixman_image_unref(conv.image);
-    converted_.clear();
+    for (auto& [tex, w] : wrapped_) {
+        pixman_image_unref(w.image);
+        pixman_image_unref(w.swapped);
+    }
+    wrapped_.clear();
 }
 
 // --- scaled copies -------------------------------------------------------------
@@ -219,7 +252,7 @@ void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
 // The copy of the picture's samples over box through transform, made when the
 // same draw was seen in the frame before (or earlier in this one) and the
 // budget allows; null: draw it scaled.
-pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
+pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
                                              const PixelRect& box) {
     const auto& t = *static_cast<const pixman_transform*>(transform);
     const size_t pixels = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
@@ -239,6 +272,10 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted
     found->lastUsed = frame_;
     if (found->image) return found->image;
     if (!steady) return nullptr;
+    // About one surface of new copies a frame: the rest are drawn scaled this
+    // frame and get theirs in a later one.
+    const size_t perFrame = size_t(width_) * size_t(height_);
+    if (scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
 
     if (scaledPixels_ + pixels > scaledBudget_) {
         dropScaledCopies(nullptr, frame_ - 1);  // what the last frame and this one have not drawn goes first
@@ -257,6 +294,8 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Converted
     found->image = copy;
     found->pixels = std::move(bits);
     scaledPixels_ += pixels;
+    scaledPixelsThisFrame_ += pixels;
+    ++scaledCopiesMade_;
     return copy;
 }
 
@@ -267,7 +306,7 @@ void SoftwareRenderer::draw(Texture2D* texture, const Vertex* vertices, int vert
     const int cornerCount = indices ? indexCount : vertexCount;
     if (currentBounds().empty()) return;
 
-    const Converted* tex = nullptr;
+    const Wrapped* tex = nullptr;
     if (texture) {
         tex = textureFor(texture);
         if (!tex) return;  // an unusable picture draws nothing
@@ -369,8 +408,9 @@ bool SoftwareRenderer::place(const Group& group, Placement& at) const {
 // The picture through the group's transform, relative to the box's corner
 // (which keeps pixman's 16.16 numbers small), or its kept scaled copy; null
 // when the transform is beyond pixman's range.
-pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Converted* tex, const Group& group,
-                                                const Placement& at) {
+pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
+                                                const Placement& at, pixman_image_t*& swapped) {
+    swapped = nullptr;
     const PixelRect& box = at.box;
     pixman_f_transform ft;
     ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
@@ -394,12 +434,17 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Conver
         if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box)) return copy;  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    if (!oneToOne) {
+        pixman_image_set_transform(tex->swapped, &t);
+        pixman_image_set_filter(tex->swapped, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        swapped = tex->swapped;
+    }
     return tex->image;
 }
 
 // Composites the source (times the mask) over the group's pixels.
-void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
-                                 const Placement& at, BlendMode blend) {
+void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* swapped, pixman_image_t* mask, bool perChannel,
+                                 const Group& group, const Placement& at, BlendMode blend) {
     const PixelRect& box = at.box;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     const bool additive = blend == BlendMode::Additive;
@@ -411,10 +456,33 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool
     // first. Triangles need the scratch image for any mask (their coverage
     // is the mask of the last step).
     const bool viaScratch = mask && (!at.rectangle || (perChannel && !additive));
+    // A filtered picture that meets a mask (the colour's, or the triangles'
+    // coverage) is sampled on its own first, through the swapped formats:
+    // pixman filters those fast, scaled or turned, where RGBA bytes under a
+    // mask go pixel by pixel. The samples are the same bytes either way.
+    pixman_image_t *sampledSwapped = nullptr, *sampled = nullptr;
+    if (swapped && (mask || !at.rectangle)) {
+        sampledSwapped = pixman_image_create_bits(kSwappedFormat, w, h, nullptr, w * 4);
+        if (!sampledSwapped) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, swapped, nullptr, sampledSwapped, 0, 0, 0, 0, 0, 0, w, h);
+        sampled = pixman_image_create_bits(kPictureFormat, w, h, pixman_image_get_data(sampledSwapped), w * 4);
+        if (!sampled) {
+            pixman_image_unref(sampledSwapped);
+            return;
+        }
+        src = sampled;
+    }
+    auto dropSampled = [&] {
+        if (sampled) pixman_image_unref(sampled);
+        if (sampledSwapped) pixman_image_unref(sampledSwapped);
+    };
     pixman_image_t* scratch = nullptr;
     if (viaScratch) {
-        scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
-        if (!scratch) return;
+        scratch = pixman_image_create_bits(kPictureFormat, w, h, nullptr, w * 4);
+        if (!scratch) {
+            dropSampled();
+            return;
+        }
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, 0, 0, 0, 0, 0, 0, w, h);
     }
     pixman_image_t* from = viaScratch ? scratch : src;
@@ -436,9 +504,10 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool
                                    tris.data());
     }
     if (scratch) pixman_image_unref(scratch);
+    dropSampled();
 }
 
-void SoftwareRenderer::drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend) {
+void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend) {
     Placement at{};
     if (!place(group, at)) return;
     const Color4B& c = group.color;
@@ -447,15 +516,16 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Converted* tex, const
         Premultiplied p = premultiplied(c.r, c.g, c.b, c.a);
         if (blend == BlendMode::Additive) p.a = 0;
         pixman_image_t* src = solid(p);
-        composite(src, nullptr, false, group, at, blend);
+        composite(src, nullptr, nullptr, false, group, at, blend);
         pixman_image_unref(src);
         return;
     }
-    pixman_image_t* src = pictureSource(texture, tex, group, at);
+    pixman_image_t* swapped = nullptr;
+    pixman_image_t* src = pictureSource(texture, tex, group, at, swapped);
     if (!src) return;  // beyond pixman's range
     bool perChannel = false;
     pixman_image_t* mask = colourMask(c, blend, perChannel);
-    composite(src, mask, perChannel, group, at, blend);
+    composite(src, swapped, mask, perChannel, group, at, blend);
     if (mask) pixman_image_unref(mask);
 }
 
@@ -489,7 +559,7 @@ bool SoftwareRenderer::switchTarget(RenderTexture* rt, int w, int h) {
     }
     if (!targetImage_) {
         // pixman clears what it allocates: a new target starts transparent.
-        targetImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+        targetImage_ = pixman_image_create_bits(kPictureFormat, w, h, nullptr, w * 4);
         if (!targetImage_) {
             // Nothing is drawn and nothing can be read.
             logOnce("render-target", "renderer: cannot draw into a %dx%d render texture", w, h);
@@ -504,14 +574,9 @@ bool SoftwareRenderer::readPixels(int& width, int& height, std::vector<uint8_t>&
     width = targetWidth();
     height = targetHeight();
     if (!img || width <= 0 || height <= 0) return false;
-    const uint32_t* bits = pixman_image_get_data(img);
-    size_t n = size_t(width) * size_t(height);
-    rgba.resize(n * 4);
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t w = bits[i];
-        uint8_t* out = &rgba[i * 4];
-        out[0] = uint8_t(w >> 16), out[1] = uint8_t(w >> 8), out[2] = uint8_t(w), out[3] = uint8_t(w >> 24);
-    }
+    // The target's rows are RGBA bytes already, premultiplied, top row first.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixman_image_get_data(img));
+    rgba.assign(bytes, bytes + size_t(width) * size_t(height) * 4);
     return true;
 }
 

@@ -24,8 +24,20 @@
 //    flash) is kept scaled: its filtered pixels are made once into a copy of
 //    the size it covers, and later frames composite that copy 1:1. The copy
 //    holds exactly the samples the scaled draw would take, so the picture is
-//    the same to the bit. Copies are bounded in pixels (setScaledCopyBudget)
+//    the same to the bit. Copies are bounded in pixels (setScaledCopyBudget),
+//    made at about one surface's worth a frame (the rest wait, drawn scaled)
 //    and dropped when unused for a while or when their picture changes.
+//
+// Pictures are held once. A Texture2D holds its pixels premultiplied (made
+// so when it is made), which is what pixman composites; the renderer wraps
+// those very bytes in a pixman image (PIXMAN_a8b8g8r8, or x8b8g8r8 for an
+// opaque picture: RGBA bytes on a little-endian machine; r8g8b8a8 and
+// r8g8b8x8 on a big-endian one) and keeps only that small header per
+// texture, no copy and no conversion. The header is made again when the
+// texture's version or the address of its pixels changes (a render texture
+// read back). The surface, render targets and scratch images have the same
+// byte order, so pixman's fast paths for it apply throughout (over, add, src,
+// bilinear), and reading a target back is one copy of its bytes.
 // Each triangle group takes the colour of its first vertex: the engine draws
 // no colour gradients.
 #pragma once
@@ -61,9 +73,11 @@ public:
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
 
-    // The surface's pixels: premultiplied ARGB in native 32-bit words
-    // (SDL_PIXELFORMAT_ARGB8888), rows of stride() bytes, top row first.
-    const uint32_t* pixels() const;
+    // The surface's pixels: premultiplied RGBA bytes (SDL_PIXELFORMAT_ABGR8888
+    // on a little-endian machine, RGBA8888 on a big-endian one), rows of
+    // stride() bytes, top row first. The surface is opaque, so they are its
+    // straight colours too.
+    const uint8_t* pixels() const;
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const { return width_ * 4; }
@@ -73,12 +87,17 @@ public:
     }
     // Called by endFrame with the finished surface (a window shows it).
     void setPresenter(std::function<void(const SoftwareRenderer&)> present) { present_ = std::move(present); }
-    // Converted pictures alive now (tests: the cache and context loss).
-    size_t textureCount() const { return converted_.size(); }
+    // Pictures wrapped for pixman now (tests: the cache and context loss).
+    size_t textureCount() const { return wrapped_.size(); }
     // The scaled copies: at most this many pixels in all (the default is four
     // surfaces' worth; 0 keeps none), and the bytes they hold now.
     void setScaledCopyBudget(size_t pixels);
     size_t scaledCopyBytes() const { return scaledPixels_ * 4; }
+    // Copies made in all (tests). A frame makes new copies of at most one
+    // surface's pixels (the first one whatever its size): after a scene
+    // switch the large pictures get theirs over the next frames, each drawn
+    // scaled (the same bits) until then, so no one frame pays for them all.
+    size_t scaledCopiesMade() const { return scaledCopiesMade_; }
     // A rectangle covering fewer pixels than this is drawn scaled every frame.
     static constexpr int kMinScaledCopyPixels = 128 * 128;
 
@@ -86,10 +105,13 @@ private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
     SoftwareRenderer(pixman_image_t* surface, int width, int height);
 
-    struct Converted {
+    // pixman headers over a texture's own pixels (no copy of them): as RGBA,
+    // and with red and blue swapped (for filtering, see composite).
+    struct Wrapped {
         pixman_image_t* image;
-        std::vector<uint32_t> pixels;  // premultiplied, owned here, read by the image
-        int version;                   // Texture2D::version when it was converted
+        pixman_image_t* swapped;
+        const uint8_t* bits;  // the texture's pixels it reads, when it was made
+        int version;          // Texture2D::version when it was made
         int width, height;
     };
     struct Point {
@@ -109,12 +131,14 @@ private:
     int width_, height_;
     std::function<void(const SoftwareRenderer&)> present_;
 
-    std::unordered_map<Texture2D*, Converted> converted_;
+    std::unordered_map<Texture2D*, Wrapped> wrapped_;
     pixman_image_t* targetImage_ = nullptr;  // reused while the size stays the same
     std::vector<Point> points_;  // scratch: the batch in pixels
 
     std::vector<ScaledCopy> scaled_;
     size_t scaledPixels_ = 0, scaledBudget_;
+    size_t scaledPixelsThisFrame_ = 0;  // of the copies this frame made
+    size_t scaledCopiesMade_ = 0;
     long frame_ = 0;  // frames begun
 
     // The backend's part of the front end.
@@ -126,17 +150,18 @@ private:
 
     pixman_image_t* current() const { return drawingIntoTarget() ? targetImage_ : surface_; }
     PixelRect currentBounds() const;  // the target, cut by the clip
-    const Converted* textureFor(Texture2D* tex);
+    const Wrapped* textureFor(Texture2D* tex);
     void forget(Texture2D* tex);
     // A group's steps: where it lands, its source (the picture through its
     // transform, or its colour), the colour as a mask, the composite.
     bool place(const Group& group, Placement& at) const;
-    pixman_image_t* pictureSource(Texture2D* texture, const Converted* tex, const Group& group,
-                                  const Placement& at);
-    void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
-                   const Placement& at, BlendMode blend);
-    void drawGroup(Texture2D* texture, const Converted* tex, const Group& group, BlendMode blend);
-    pixman_image_t* scaledCopy(Texture2D* texture, const Converted* tex, const void* transform,
+    // swapped: when the picture is filtered, its swapped header through the same transform.
+    pixman_image_t* pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
+                                  const Placement& at, pixman_image_t*& swapped);
+    void composite(pixman_image_t* src, pixman_image_t* swapped, pixman_image_t* mask, bool perChannel,
+                   const Group& group, const Placement& at, BlendMode blend);
+    void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend);
+    pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
                                const PixelRect& box);
     void dropScaledCopies(Texture2D* texture, long unusedSince);
     void forgetCopyOf(Texture2D* tex) override { forget(tex); }
