@@ -326,8 +326,10 @@ size_t TextureCache::prepareSome(double budgetMs) {
         ++prepareNext_;
         if (!decodePrepared(name, what)) continue;
         ++decoded;
-        // The pace of this device, leaning on the latest pictures.
-        if (what.pixels > 0) msPerPixel_ = 0.75 * msPerPixel_ + 0.25 * ((now() - before) / what.pixels);
+        // The pace of this device, leaning on the latest pictures, learned from
+        // the large ones only: a small one's time is mostly what every file
+        // costs, which would make a background look far slower than it is.
+        if (what.pixels >= kPaceMinPixels) msPerPixel_ = 0.75 * msPerPixel_ + 0.25 * ((now() - before) / what.pixels);
     }
     if (prepareNext_ >= prepareQueue_.size()) {
         prepareQueue_.clear();

@@ -117,7 +117,7 @@ public:
     bool hasPrepareQueue() const { return prepareNext_ < prepareQueue_.size(); }
     // Prepares from the list while BUDGETMS milliseconds allow: a picture is
     // started only when its likely decoding time (its pixels at the pace seen
-    // so far) still fits, so a budget too small for the next one decodes
+    // so far on pictures of 256 x 256 and more) still fits, so a budget too small for the next one decodes
     // nothing (a picture that fits no whole call three times running is
     // left for addImage). How many pictures it decoded.
     size_t prepareSome(double budgetMs);
@@ -163,6 +163,7 @@ private:
     size_t preparedBudget_ = kDefaultPreparedBudget;
     double msPerPixel_ = kFirstMsPerPixel;
     static constexpr double kFirstMsPerPixel = 4e-6;  // about 3 ms for 1024 x 768
+    static constexpr double kPaceMinPixels = 256 * 256;  // pictures the pace is learned from
     double (*clockMs_)() = nullptr;
     std::function<void(const std::string&)> askListener_;
     void trim();  // lets go of unused pictures past the budget
