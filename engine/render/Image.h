@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,31 @@ std::string pngHeaderProblem(const std::string& head, uint64_t fileSize);
 // Decode PNG bytes; false (and img left empty) on any error, on any chunk whose
 // checksum fails and on any header pngHeaderProblem refuses.
 bool decodePng(const std::string& bytes, Image& img);
+
+// A PNG decoded a few rows at a time, for pictures decoded ahead in the time
+// frames leave (the texture cache's preparing): start() takes the file's
+// bytes and checks them as decodePng does; each decodeRows(n) decodes at most
+// n more rows (of the current pass, for an interlaced picture) and says
+// whether more are left; take() hands the whole picture over. Pixels are the
+// same as decodePng's, which is this decoder run to the end.
+class PngDecoder {
+public:
+    PngDecoder();
+    ~PngDecoder();
+    PngDecoder(PngDecoder&&) noexcept;
+    PngDecoder& operator=(PngDecoder&&) noexcept;
+
+    bool start(std::string bytes);  // false: not a readable PNG (nothing is held then)
+    enum class Progress { More, Done, Failed };
+    Progress decodeRows(size_t rows);  // Failed for a broken stream, or before start()
+    Image take();                      // the picture, once decodeRows said Done
+    size_t width() const;
+    size_t height() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 // The PNG file at PATH (a screenshot, a saved picture: not an asset, which
 // the texture cache finds and checks on its search path); an empty image when
 // it is missing, larger than any picture or not a readable PNG.

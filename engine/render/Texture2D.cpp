@@ -1,6 +1,8 @@
 #include "render/Texture2D.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <chrono>
 #include <unordered_set>
 #include <vector>
@@ -67,6 +69,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     auto found = textures_.find(name);
     if (found != textures_.end()) return found->second;
     if (Texture2D* photo = pictureBeingWritten(name)) return photo;
+    finishPreparing(name);  // half decoded ahead: the rest now, not all of it again
     FileUtils::instance().waitForWritesOf(name);  // its stamp is then the written file's
 
     trim();  // the pictures of a scene left since may be all that holds them now
@@ -238,8 +241,7 @@ void TextureCache::trim() {
 void TextureCache::forgetEverything() {
     prepareQueue_.clear();
     prepareNext_ = 0;
-    passedOver_ = 0;
-    msPerPixel_ = kFirstMsPerPixel;
+    preparing_.reset();
     preparedBudget_ = kDefaultPreparedBudget;
     clockMs_ = nullptr;
     askListener_ = nullptr;
@@ -268,18 +270,39 @@ bool TextureCache::needsPreparing(const std::string& name, ToPrepare& what) cons
     return preparedBytes() + size_t(what.pixels) * 4 <= preparedBudget_;
 }
 
-bool TextureCache::decodePrepared(const std::string& name, const ToPrepare& what) {
-    Image img;
-    if (!readPicture(name, img).empty()) return false;  // addImage says why when it is asked
-    Texture2D* tex = Texture2D::createWithImage(std::move(img), name);
-    // Named only when a scene asks for it; its own budget until then.
-    keep(what.fullPath, what.stamp, tex, name);
+bool TextureCache::startPreparing(const std::string& name, const ToPrepare& what) {
+    preparing_.reset();
+    auto bytes = FileUtils::instance().getFileData(name, kMaxPictureFileBytes);
+    auto job = std::make_unique<Preparing>();
+    if (!bytes || !job->decoder.start(std::move(*bytes))) return false;  // addImage says why when it is asked
+    job->name = name;
+    job->what = what;
+    // Rows of about 16 000 pixels a slice: some 50 microseconds each here.
+    job->rowsASlice = std::max<size_t>(1, 16384 / std::max<size_t>(1, job->decoder.width()));
+    preparing_ = std::move(job);
     return true;
+}
+
+bool TextureCache::continuePreparing(size_t rows) {
+    if (!preparing_) return false;
+    const PngDecoder::Progress progress = preparing_->decoder.decodeRows(rows);
+    if (progress == PngDecoder::Progress::More) return false;
+    std::unique_ptr<Preparing> job = std::move(preparing_);
+    if (progress != PngDecoder::Progress::Done) return false;  // broken: addImage says why when it is asked
+    Texture2D* tex = Texture2D::createWithImage(job->decoder.take(), job->name);
+    // Named only when a scene asks for it; its own budget until then.
+    keep(job->what.fullPath, job->what.stamp, tex, job->name);
+    return true;
+}
+
+void TextureCache::finishPreparing(const std::string& name) {
+    if (preparing_ && preparing_->name == name) continuePreparing(std::numeric_limits<size_t>::max());
 }
 
 bool TextureCache::prepare(const std::string& name) {
     ToPrepare what;
-    return needsPreparing(name, what) && decodePrepared(name, what);
+    return needsPreparing(name, what) && startPreparing(name, what) &&
+           continuePreparing(std::numeric_limits<size_t>::max());
 }
 
 namespace {
@@ -295,9 +318,9 @@ void TextureCache::setPrepareQueue(std::vector<std::string> names) {
     const std::unordered_set<std::string> wanted(names.begin(), names.end());
     for (auto& [path, k] : kept_)
         if (!k.preparedAs.empty() && !wanted.count(k.preparedAs)) k.preparedAs.clear();
+    if (preparing_ && !wanted.count(preparing_->name)) preparing_.reset();
     prepareQueue_ = std::move(names);
     prepareNext_ = 0;
-    passedOver_ = 0;
     trim();  // those left out count against the kept budget now
 }
 
@@ -305,33 +328,20 @@ size_t TextureCache::prepareSome(double budgetMs) {
     double (*now)() = clockMs_ ? clockMs_ : steadyMs;
     const double start = now();
     size_t decoded = 0;
-    while (prepareNext_ < prepareQueue_.size()) {
-        const std::string& name = prepareQueue_[prepareNext_];
+    // A picture is decoded a slice of rows at a time, so no call goes much
+    // past its budget however large the picture; one left half done goes on
+    // in the next call.
+    while (now() - start < budgetMs) {
+        if (preparing_) {
+            if (continuePreparing(preparing_->rowsASlice)) ++decoded;
+            continue;
+        }
+        if (prepareNext_ >= prepareQueue_.size()) break;
+        const std::string name = prepareQueue_[prepareNext_++];
         ToPrepare what;
-        if (!needsPreparing(name, what)) {
-            ++prepareNext_;
-            continue;
-        }
-        const double before = now();
-        if (before - start + what.pixels * msPerPixel_ > budgetMs) {
-            // The next call's turn; but one that has not fitted a whole call
-            // three times running is too big for the time there is: it is
-            // left for addImage, and the smaller ones after it go on.
-            if (decoded > 0 || ++passedOver_ < kMostPassesOver) break;
-            ++prepareNext_;
-            passedOver_ = 0;
-            continue;
-        }
-        passedOver_ = 0;
-        ++prepareNext_;
-        if (!decodePrepared(name, what)) continue;
-        ++decoded;
-        // The pace of this device, leaning on the latest pictures, learned from
-        // the large ones only: a small one's time is mostly what every file
-        // costs, which would make a background look far slower than it is.
-        if (what.pixels >= kPaceMinPixels) msPerPixel_ = 0.75 * msPerPixel_ + 0.25 * ((now() - before) / what.pixels);
+        if (needsPreparing(name, what)) startPreparing(name, what);
     }
-    if (prepareNext_ >= prepareQueue_.size()) {
+    if (!preparing_ && prepareNext_ >= prepareQueue_.size()) {
         prepareQueue_.clear();
         prepareNext_ = 0;
     }

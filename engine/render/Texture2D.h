@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -114,12 +115,12 @@ public:
     // The names to prepare, most wanted first, in place of the last list.
     // Prepared pictures the new list does not name become ordinary kept ones.
     void setPrepareQueue(std::vector<std::string> names);
-    bool hasPrepareQueue() const { return prepareNext_ < prepareQueue_.size(); }
-    // Prepares from the list while BUDGETMS milliseconds allow: a picture is
-    // started only when its likely decoding time (its pixels at the pace seen
-    // so far on pictures of 256 x 256 and more) still fits, so a budget too small for the next one decodes
-    // nothing (a picture that fits no whole call three times running is
-    // left for addImage). How many pictures it decoded.
+    bool hasPrepareQueue() const { return preparing_ || prepareNext_ < prepareQueue_.size(); }
+    // Prepares from the list while BUDGETMS milliseconds allow, a few rows of
+    // a picture at a time (PngDecoder), so a call ends within some 50 us of
+    // its budget however large the picture; a picture half decoded goes on in
+    // the next call (or is finished by addImage when the game asks for it
+    // first). A budget of 0 decodes nothing. How many pictures it finished.
     size_t prepareSome(double budgetMs);
     // Prepared pictures nobody has asked for yet are kept apart from the kept
     // budget (whose trim would throw them away first) up to their own budget;
@@ -155,15 +156,20 @@ private:
         double pixels = 0;
     };
     bool needsPreparing(const std::string& name, ToPrepare& what) const;
-    bool decodePrepared(const std::string& name, const ToPrepare& what);
+    // The picture being decoded ahead, a slice of rows a call.
+    struct Preparing {
+        std::string name;
+        ToPrepare what;
+        PngDecoder decoder;
+        size_t rowsASlice = 1;
+    };
+    bool startPreparing(const std::string& name, const ToPrepare& what);  // false: unreadable
+    bool continuePreparing(size_t rows);  // true when the picture was finished and kept
+    void finishPreparing(const std::string& name);  // the rest of NAME's picture, when it is the one
+    std::unique_ptr<Preparing> preparing_;
     std::vector<std::string> prepareQueue_;
     size_t prepareNext_ = 0;
-    int passedOver_ = 0;  // calls in a row the next picture did not fit
-    static constexpr int kMostPassesOver = 3;
     size_t preparedBudget_ = kDefaultPreparedBudget;
-    double msPerPixel_ = kFirstMsPerPixel;
-    static constexpr double kFirstMsPerPixel = 4e-6;  // about 3 ms for 1024 x 768
-    static constexpr double kPaceMinPixels = 256 * 256;  // pictures the pace is learned from
     double (*clockMs_)() = nullptr;
     std::function<void(const std::string&)> askListener_;
     void trim();  // lets go of unused pictures past the budget

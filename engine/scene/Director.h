@@ -82,7 +82,7 @@ public:
     // After its update and drawing, a frame with pictures waiting to be
     // prepared spends on them at most kMostPrepareMs, and never more than
     // the interval less the time the frame took less kPrepareMarginMs.
-    static constexpr double kMostPrepareMs = 4;
+    static constexpr double kMostPrepareMs = 2;
     static constexpr double kPrepareMarginMs = 2;
     // Told of every scene that starts, once it has entered (the game learns
     // here which scene runs). Empty: nobody is told; reset() empties it.

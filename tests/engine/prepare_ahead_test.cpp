@@ -125,16 +125,42 @@ TEST_F(PrepareTest, PrepareSomeStartsAPictureOnlyWhileItsBudgetAllows) {
     EXPECT_EQ(cache().preparedBytes(), names.size() * 1024);
 }
 
-TEST_F(PrepareTest, APictureThatNeverFitsIsLeftForTheAskAndTheRestGoOn) {
-    writePng("huge.png", plain(256, 256, rgba(5, 5, 5)));  // about a quarter of a millisecond, first guess
-    writePng("tiny.png", plain(1, 1, rgba(6, 6, 6)));
-    cache().setPrepareClock([] { return 0.0; });
-    cache().setPrepareQueue({"huge.png", "tiny.png"});
-    size_t decoded = 0;
-    for (int call = 0; call < 5; ++call) decoded += cache().prepareSome(0.01);
-    EXPECT_EQ(decoded, 1u);
-    EXPECT_FALSE(cache().hasPrepareQueue());
-    EXPECT_EQ(cache().preparedBytes(), 4u);  // the tiny one only
+TEST_F(PrepareTest, ALargePictureIsDecodedASliceAtATimeAndAnAskFinishesIt) {
+    // 256 rows of 256 pixels: four slices of 64 rows. Half see-through, each
+    // row its own colour, so the rows' order and the premultiplying show.
+    const Image picture = makeImage(256, 256, [](int x, int y) { return rgba(uint8_t(y), uint8_t(x), 90, 128); });
+    writePng("big.png", picture);
+    Texture2D* expected = Texture2D::createWithImage(picture, "expected");
+    struct Case {
+        const char* what;
+        bool askMidway;
+    };
+    for (const Case& c : {Case{"left to finish", false}, Case{"asked for half decoded", true}}) {
+        SCOPED_TRACE(c.what);
+        cache().forgetEverything();
+        cache().setPrepareClock(tickingClock);
+        cache().setPrepareQueue({"big.png"});
+        // Three clock readings: the picture started and one slice decoded.
+        EXPECT_EQ(cache().prepareSome(3), 0u);
+        EXPECT_TRUE(cache().hasPrepareQueue());
+        EXPECT_EQ(cache().preparedBytes(), 0u);
+        const long reads = FileUtils::instance().fileReads();
+        Texture2D* tex = nullptr;
+        if (c.askMidway) {
+            tex = cache().addImage("big.png");
+        } else {
+            size_t decoded = 0;
+            for (int call = 0; call < 10 && cache().hasPrepareQueue(); ++call) decoded += cache().prepareSome(3);
+            EXPECT_EQ(decoded, 1u);
+            EXPECT_EQ(cache().preparedBytes(), 256u * 256 * 4);
+            tex = cache().addImage("big.png");
+        }
+        EXPECT_EQ(FileUtils::instance().fileReads(), reads);  // the file was read once, when it was started
+        EXPECT_FALSE(cache().hasPrepareQueue());
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->image().rgba, expected->image().rgba);
+        EXPECT_EQ(cache().preparedBytes(), 0u);
+    }
 }
 
 TEST_F(PrepareTest, TheDirectorPreparesInTheTimeItsFramesLeave) {

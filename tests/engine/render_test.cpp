@@ -617,7 +617,8 @@ TEST_F(RenderTextureTest, ASavedPictureReadBackIsNotDecodedAgain) {
     Texture2D* back = TextureCache::instance().addImage(path);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(FileUtils::instance().fileReads(), reads);
-    EXPECT_EQ(back->image().rgba, saved.rgba);  // what decoding the file gives
+    // What decoding the file gives, held premultiplied as every picture is.
+    EXPECT_EQ(back->image().rgba, Texture2D::createWithImage(saved, "decoded")->image().rgba);
     EXPECT_EQ(back->pixelsWide(), 64);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -177,22 +178,53 @@ void writeRow(const Format& f, const unsigned char* row, size_t width, unsigned 
 
 }  // namespace
 
-bool decodePng(const std::string& bytes, Image& img) {
-    img = Image{};
-    if (bytes.size() > size_t(std::numeric_limits<int>::max()) || !checkPngFile(bytes).empty()) return false;
-    PngHeader header;
-    readPngHeader(bytes, header);
+// Everything a decode in progress holds: the file's bytes (the stream reads
+// them in place), the format, the stream, where the rows have got to and the
+// picture being filled.
+struct PngDecoder::State {
+    std::string bytes;
     Format f;
+    PixelStream pixels;
+    size_t width = 0, height = 0, bitsPerPixel = 0, step = 0;
+    std::vector<uint8_t> rgba;
+    std::vector<unsigned char> rows[2];
+    bool interlaced = false;
+    int pass = -1;             // the pass being decoded (-1: none begun yet)
+    size_t passWidth = 0, passHeight = 0, rowBytes = 0, row = 0;
+};
+
+namespace {
+// Interlaced pictures come in seven passes over a grid (Adam7); plain ones in one.
+struct Pass {
+    size_t x0, y0, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr Pass kWhole[1] = {{0, 0, 1, 1}};
+}  // namespace
+
+PngDecoder::PngDecoder() = default;
+PngDecoder::~PngDecoder() = default;
+PngDecoder::PngDecoder(PngDecoder&&) noexcept = default;
+PngDecoder& PngDecoder::operator=(PngDecoder&&) noexcept = default;
+
+bool PngDecoder::start(std::string bytes) {
+    s_.reset();
+    if (bytes.size() > size_t(std::numeric_limits<int>::max()) || !checkPngFile(bytes).empty()) return false;
+    auto s = std::make_unique<State>();
+    s->bytes = std::move(bytes);
+    PngHeader header;
+    readPngHeader(s->bytes, header);
+    Format& f = s->f;
     f.colorType = header.colorType;
     f.depth = header.depth;
     f.channels = header.colorType == 2 ? 3 : header.colorType == 4 ? 2 : header.colorType == 6 ? 4 : 1;
     for (size_t i = 0; i < 256; ++i) f.palette[i * 4 + 3] = 255;
 
     // The chunks are whole and checked: the palette, the clear colour, the pixels.
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    PixelStream pixels;
+    const auto* p = reinterpret_cast<const unsigned char*>(s->bytes.data());
     bool hasPalette = false;
-    for (size_t at = 8; at + 12 <= bytes.size();) {
+    for (size_t at = 8; at + 12 <= s->bytes.size();) {
         const uint32_t length = be32(p + at);
         const unsigned char* type = p + at + 4;
         const unsigned char* data = p + at + 8;
@@ -211,7 +243,7 @@ bool decodePng(const std::string& bytes, Image& img) {
                     f.key[c] = uint16_t((uint32_t(data[2 * c]) << 8 | data[2 * c + 1]) & mask);
             }
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            pixels.add(data, length);
+            s->pixels.add(data, length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
         }
@@ -219,41 +251,81 @@ bool decodePng(const std::string& bytes, Image& img) {
     }
     if (f.colorType == 3 && !hasPalette) return false;
 
-    const size_t width = header.width, height = header.height;
-    const size_t bitsPerPixel = size_t(f.channels * f.depth);
-    const size_t step = std::max<size_t>(1, bitsPerPixel / 8);  // the filters' byte distance
-    const size_t widestRow = (width * bitsPerPixel + 7) / 8;
-    pngNoteAllocation(width * height * 4);
-    std::vector<uint8_t> rgba(width * height * 4);
-    std::vector<unsigned char> rows[2] = {std::vector<unsigned char>(widestRow + 1),
-                                          std::vector<unsigned char>(widestRow + 1)};
+    s->width = header.width;
+    s->height = header.height;
+    s->bitsPerPixel = size_t(f.channels * f.depth);
+    s->step = std::max<size_t>(1, s->bitsPerPixel / 8);  // the filters' byte distance
+    const size_t widestRow = (s->width * s->bitsPerPixel + 7) / 8;
+    pngNoteAllocation(s->width * s->height * 4);
+    s->rgba.assign(s->width * s->height * 4, 0);
+    for (auto& row : s->rows) row.assign(widestRow + 1, 0);
+    s->interlaced = header.interlace != 0;
+    s_ = std::move(s);
+    return true;
+}
 
-    // Interlaced pictures come in seven passes over a grid (Adam7); plain ones in one.
-    struct Pass {
-        size_t x0, y0, dx, dy;
-    };
-    static constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    static constexpr Pass kWhole[1] = {{0, 0, 1, 1}};
-    const Pass* passes = header.interlace ? kAdam7 : kWhole;
-    const int passCount = header.interlace ? 7 : 1;
-    for (int pass = 0; pass < passCount; ++pass) {
-        const Pass& ps = passes[pass];
-        if (width <= ps.x0 || height <= ps.y0) continue;
-        const size_t passWidth = (width - ps.x0 + ps.dx - 1) / ps.dx, passHeight = (height - ps.y0 + ps.dy - 1) / ps.dy;
-        const size_t rowBytes = (passWidth * bitsPerPixel + 7) / 8;
-        std::fill(rows[1].begin(), rows[1].end(), 0);  // the row above the first
-        for (size_t r = 0; r < passHeight; ++r) {
-            unsigned char* row = rows[r % 2].data();
-            const unsigned char* above = rows[(r + 1) % 2].data() + 1;
-            if (!pixels.read(row, rowBytes + 1) || !unfilter(row[0], row + 1, above, rowBytes, step)) return false;
-            const size_t y = ps.y0 + r * ps.dy;
-            writeRow(f, row + 1, passWidth, rgba.data() + (y * width + ps.x0) * 4, ps.dx * 4);
+PngDecoder::Progress PngDecoder::decodeRows(size_t rows) {
+    if (!s_) return Progress::Failed;
+    State& s = *s_;
+    const Pass* passes = s.interlaced ? kAdam7 : kWhole;
+    const int passCount = s.interlaced ? 7 : 1;
+    if (s.pass >= passCount) return Progress::Done;
+    while (rows > 0) {
+        if (s.pass < 0 || s.row == s.passHeight) {
+            // The next pass that has pixels in this picture.
+            do {
+                if (++s.pass == passCount) return Progress::Done;
+            } while (s.width <= passes[s.pass].x0 || s.height <= passes[s.pass].y0);
+            const Pass& ps = passes[s.pass];
+            s.passWidth = (s.width - ps.x0 + ps.dx - 1) / ps.dx;
+            s.passHeight = (s.height - ps.y0 + ps.dy - 1) / ps.dy;
+            s.rowBytes = (s.passWidth * s.bitsPerPixel + 7) / 8;
+            s.row = 0;
+            std::fill(s.rows[1].begin(), s.rows[1].end(), 0);  // the row above the first
         }
+        const Pass& ps = passes[s.pass];
+        unsigned char* row = s.rows[s.row % 2].data();
+        const unsigned char* above = s.rows[(s.row + 1) % 2].data() + 1;
+        if (!s.pixels.read(row, s.rowBytes + 1) || !unfilter(row[0], row + 1, above, s.rowBytes, s.step)) {
+            s_.reset();
+            return Progress::Failed;
+        }
+        const size_t y = ps.y0 + s.row * ps.dy;
+        writeRow(s.f, row + 1, s.passWidth, s.rgba.data() + (y * s.width + ps.x0) * 4, ps.dx * 4);
+        ++s.row;
+        --rows;
     }
-    img.width = int(width);
-    img.height = int(height);
-    img.rgba = std::move(rgba);
+    // The last row of the last pass read: nothing is left to decode.
+    if (s.row == s.passHeight) {
+        int next = s.pass + 1;
+        while (next < passCount && (s.width <= passes[next].x0 || s.height <= passes[next].y0)) ++next;
+        if (next == passCount) return Progress::Done;
+    }
+    return Progress::More;
+}
+
+Image PngDecoder::take() {
+    Image img;
+    if (!s_) return img;
+    img.width = int(s_->width);
+    img.height = int(s_->height);
+    img.rgba = std::move(s_->rgba);
+    s_.reset();
+    return img;
+}
+
+size_t PngDecoder::height() const { return s_ ? s_->height : 0; }
+size_t PngDecoder::width() const { return s_ ? s_->width : 0; }
+
+bool decodePng(const std::string& bytes, Image& img) {
+    img = Image{};
+    PngDecoder decoder;
+    if (!decoder.start(bytes)) return false;
+    PngDecoder::Progress progress;
+    while ((progress = decoder.decodeRows(std::numeric_limits<size_t>::max())) == PngDecoder::Progress::More) {
+    }
+    if (progress != PngDecoder::Progress::Done) return false;
+    img = decoder.take();
     return true;
 }
 
