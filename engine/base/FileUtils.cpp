@@ -62,12 +62,6 @@ std::optional<std::string> FileUtils::getFileData(const std::string& name, uint6
     return all.str();
 }
 
-std::string FileUtils::absolutePath(const std::string& path) {
-    std::error_code ec;
-    fs::path full = fs::absolute(fs::path(path), ec);
-    return (ec ? fs::path(path) : full).lexically_normal().string();
-}
-
 void FileUtils::waitForWritesOf(const std::string& name) const {
     if (name.empty()) return;
     if (name.front() == '/') return eng::waitForWritesOf(name);

@@ -35,9 +35,6 @@ public:
     // there: a cache that remembers a broken file reads it again only once
     // this changes (the file was mended or replaced).
     static std::string fileStamp(const std::string& fullPath);
-    // PATH made absolute (against the working folder) and without "." or "..":
-    // one spelling for one file, as the texture cache and the writers key it.
-    static std::string absolutePath(const std::string& path);
     // Waits for any write going on of the asset NAME (as an absolute path or
     // in any search folder): nothing reads a file that is still being written.
     void waitForWritesOf(const std::string& name) const;
@@ -72,6 +69,9 @@ struct AtomicWrite {
 bool beginAtomicWrite(const std::string& path, AtomicWrite& write, std::string* why = nullptr);
 bool completeAtomicWrite(AtomicWrite& write, const std::string& bytes, std::string* why = nullptr);
 void abandonAtomicWrite(AtomicWrite& write);
+// PATH made absolute (against the working folder) and without "." or "..":
+// one spelling for one file, as the writes below and the texture cache key it.
+std::string absoluteFilePath(const std::string& path);
 // Waits until no write begun of path (the same file, however the path is
 // spelled) is still going on: then the file is whole, new or old. Readers of
 // FileUtils wait so; whoever hands a file to another program waits first.

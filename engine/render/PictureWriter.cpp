@@ -1,10 +1,6 @@
 #include "render/PictureWriter.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
+#include "base/BackgroundThread.h"
 #include "base/Log.h"
 #include "render/Premultiply.h"
 
@@ -17,7 +13,6 @@ constexpr bool kHasThreads = false;
 #else
 constexpr bool kHasThreads = true;
 #endif
-constexpr int kWorkerNice = 10;
 }  // namespace
 
 PictureWriter& PictureWriter::instance() {
@@ -106,14 +101,10 @@ PictureWriter::Outcome PictureWriter::save(Job& job, std::string& why) {
 }
 
 void PictureWriter::run() {
-#if defined(__linux__)
-    // The worker gives way to the game's thread (Linux and Android: the nice
-    // value of Android's background threads, for this thread alone): on one
-    // core a picture is then written in the time the frames leave, instead of
-    // in the frame that took it. Nothing waits on it but finish() and
-    // waitFor(), which sleep and so leave it the core.
-    setpriority(PRIO_PROCESS, id_t(::gettid()), kWorkerNice);
-#endif
+    // On one core a picture is then written in the time the frames leave,
+    // not in the frame that took it; finish() and waitFor() sleep and so
+    // leave the worker the core.
+    becomeBackgroundThread();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

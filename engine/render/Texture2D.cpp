@@ -121,7 +121,7 @@ void TextureCache::keepPictureBeingWritten(const std::string& path, Image pictur
     if (picture.empty()) return;
     // Kept under the file's one spelling, so an absolute name of a relative
     // writable folder finds it. The writer knows the write by its own path.
-    const std::string fullPath = FileUtils::absolutePath(path);
+    const std::string fullPath = absoluteFilePath(path);
     writerPaths_[fullPath] = path;
     keep(fullPath, "", Texture2D::createWithImage(std::move(picture), fullPath));
     if (kept_.count(fullPath)) beingWritten_[fullPath] = ticket;
@@ -154,7 +154,7 @@ void TextureCache::settleWrites() {
 Texture2D* TextureCache::pictureBeingWritten(const std::string& name) {
     if (beingWritten_.empty()) return nullptr;
     settleWrites();
-    const std::string fullPath = name.empty() || name.front() != '/' ? name : FileUtils::absolutePath(name);
+    const std::string fullPath = name.empty() || name.front() != '/' ? name : absoluteFilePath(name);
     if (!beingWritten_.count(fullPath)) return nullptr;
     auto k = kept_.find(fullPath);
     if (k == kept_.end()) return nullptr;

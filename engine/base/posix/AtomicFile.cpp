@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -81,12 +82,10 @@ WritesGoingOn& going() {
     return *w;
 }
 
-std::string fileKey(const std::string& path) { return FileUtils::absolutePath(path); }
-
 void started(const std::string& path) {
     WritesGoingOn& w = going();
     std::lock_guard<std::mutex> lock(w.mutex);
-    ++w.count[fileKey(path)];
+    ++w.count[absoluteFilePath(path)];
     ++w.total;
 }
 
@@ -94,7 +93,7 @@ void ended(const std::string& path) {
     WritesGoingOn& w = going();
     {
         std::lock_guard<std::mutex> lock(w.mutex);
-        auto found = w.count.find(fileKey(path));
+        auto found = w.count.find(absoluteFilePath(path));
         if (found == w.count.end()) return;
         if (--found->second == 0) w.count.erase(found);
         --w.total;
@@ -105,10 +104,16 @@ void ended(const std::string& path) {
 
 long filesWritten() { return completedWrites; }
 
+std::string absoluteFilePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
+}
+
 void waitForWritesOf(const std::string& path) {
     WritesGoingOn& w = going();
     if (w.total == 0 || path.empty()) return;  // the usual case costs one load
-    const std::string key = fileKey(path);
+    const std::string key = absoluteFilePath(path);
     std::unique_lock<std::mutex> lock(w.mutex);
     w.ended.wait(lock, [&] { return w.count.find(key) == w.count.end(); });
 }
