@@ -233,7 +233,9 @@ void TextureCache::setPrepareQueue(std::vector<std::string> names) {
     prepareQueue_ = std::move(names);
     prepareNext_ = 0;
     passedOver_ = 0;
-    trim();  // those left out count against the kept budget now
+    // Those left out count against the kept budget from the next trim on
+    // (not here: letting go of many pictures is work the frame of a scene's
+    // start need not do).
 }
 
 size_t TextureCache::prepareSome(double budgetMs) {

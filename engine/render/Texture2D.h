@@ -97,15 +97,16 @@ public:
     void setPrepareQueue(std::vector<std::string> names);
     bool hasPrepareQueue() const { return prepareNext_ < prepareQueue_.size(); }
     // Prepares from the list while BUDGETMS milliseconds allow: a picture is
-    // started only when its likely decoding time (its pixels at the pace seen
-    // so far on pictures of 256 x 256 and more) still fits, so a budget too small for the next one decodes
-    // nothing (a picture that fits no whole call three times running is
-    // left for addImage). How many pictures it decoded.
+    // started only when its likely decoding time (its pixels at the pace
+    // seen so far on pictures of 256 x 256 and more) still fits, so a budget
+    // too small for the next one decodes nothing (a picture that fits no
+    // whole call three times running is left for addImage). How many
+    // pictures it decoded.
     size_t prepareSome(double budgetMs);
     // Prepared pictures nobody has asked for yet are kept apart from the kept
     // budget (whose trim would throw them away first) up to their own budget;
     // once asked for, or once a new list leaves them out, they are ordinary
-    // kept pictures.
+    // kept pictures (trimmed at the next trim, not by the new list itself).
     size_t preparedBytes() const;
     static constexpr size_t kDefaultPreparedBudget = size_t(48) << 20;
     void setPreparedBudget(size_t bytes) { preparedBudget_ = bytes; }
