@@ -321,7 +321,9 @@ void TextureCache::setPrepareQueue(std::vector<std::string> names) {
     if (preparing_ && !wanted.count(preparing_->name)) preparing_.reset();
     prepareQueue_ = std::move(names);
     prepareNext_ = 0;
-    trim();  // those left out count against the kept budget now
+    // Those left out count against the kept budget from the next trim on
+    // (not here: letting go of many pictures is work the frame of a scene's
+    // start need not do).
 }
 
 size_t TextureCache::prepareSome(double budgetMs) {

@@ -125,7 +125,7 @@ public:
     // Prepared pictures nobody has asked for yet are kept apart from the kept
     // budget (whose trim would throw them away first) up to their own budget;
     // once asked for, or once a new list leaves them out, they are ordinary
-    // kept pictures.
+    // kept pictures (trimmed at the next trim, not by the new list itself).
     size_t preparedBytes() const;
     static constexpr size_t kDefaultPreparedBudget = size_t(48) << 20;
     void setPreparedBudget(size_t bytes) { preparedBudget_ = bytes; }

@@ -93,10 +93,12 @@ TEST_F(PrepareTest, PreparedPicturesStayWithinTheirBudgetAndOutsideTheKeptTrim) 
     EXPECT_EQ(cache().preparedBytes(), 3 * 1024u);
 
     // A new list keeps what it names prepared; the rest are ordinary kept
-    // pictures, here trimmed at once.
+    // pictures, trimmed at the next trim (the cache emptied, a name looked up).
     cache().setPrepareQueue({names[1]});
     EXPECT_EQ(cache().preparedBytes(), 1024u);
+    cache().removeAllTextures();
     EXPECT_EQ(cache().keptBytes(), 0u);
+    EXPECT_EQ(cache().preparedBytes(), 1024u);
     const long reads = FileUtils::instance().fileReads();
     ASSERT_NE(cache().addImage(names[1]), nullptr);
     EXPECT_EQ(FileUtils::instance().fileReads(), reads);
