@@ -240,6 +240,43 @@ TEST_F(PngTest, EveryColourTypeLoadsAsRgba) {
     }
 }
 
+// --- pictures in memory ------------------------------------------------------
+
+namespace {
+uint32_t premultipliedRgba(uint32_t straight) {
+    const double a = straight & 0xff;
+    auto times = [&](int shift) { return uint8_t(std::lround(double((straight >> shift) & 0xff) * a / 255)); };
+    return rgba(times(24), times(16), times(8), uint8_t(a));
+}
+uint32_t straightRgba(uint32_t premultiplied) {
+    const double a = premultiplied & 0xff;
+    auto over = [&](int shift) {
+        return a == 0 ? uint8_t(0) : uint8_t(std::min(255l, std::lround(double((premultiplied >> shift) & 0xff) * 255 / a)));
+    };
+    return rgba(over(24), over(16), over(8), uint8_t(a));
+}
+}  // namespace
+
+TEST(Texture2DTest, HoldsItsPixelsPremultipliedAndKnowsAnOpaquePicture) {
+    struct Case {
+        const char* what;
+        uint32_t left, right;  // straight
+        bool opaque;
+    } cases[] = {
+        {"opaque", rgba(200, 100, 50), rgba(1, 2, 3), true},
+        {"one pixel a shade see-through", rgba(200, 100, 50), rgba(9, 250, 17, 254), false},
+        {"half see-through", rgba(200, 100, 50, 128), rgba(255, 255, 255, 77), false},
+        {"clear", rgba(200, 100, 50, 0), rgba(0, 0, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D* tex = Texture2D::createWithImage(makeImage(2, 1, [&](int x, int) { return x ? c.right : c.left; }), "t");
+        EXPECT_EQ(tex->opaque(), c.opaque);
+        EXPECT_EQ(hex(tex->image().pixel(0, 0)), hex(premultipliedRgba(c.left)));
+        EXPECT_EQ(hex(tex->image().pixel(1, 0)), hex(premultipliedRgba(c.right)));
+    }
+}
+
 // --- the texture cache -------------------------------------------------------
 
 class TextureCacheTest : public picturetest::PictureTest {};
@@ -617,8 +654,10 @@ TEST_F(RenderTextureTest, ASavedPictureReadBackIsNotDecodedAgain) {
     Texture2D* back = TextureCache::instance().addImage(path);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(FileUtils::instance().fileReads(), reads);
-    // What decoding the file gives, held premultiplied as every picture is.
-    EXPECT_EQ(back->image().rgba, Texture2D::createWithImage(saved, "decoded")->image().rgba);
+    // What decoding the file gives: its straight pixels premultiplied once.
+    Texture2D* decoded = Texture2D::createWithImage(saved, "decoded");
+    EXPECT_EQ(back->image().rgba, decoded->image().rgba);
+    EXPECT_NE(decoded->image().rgba, saved.rgba);  // the faded sprite is see-through: the two differ
     EXPECT_EQ(back->pixelsWide(), 64);
 }
 
@@ -663,6 +702,33 @@ TEST_F(RenderTextureTest, ItsPictureShowsOnScreenAndFollowsEachRedraw) {
         EXPECT_EQ(hex(img.pixel(42, 42)), hex(want));
         EXPECT_EQ(hex(img.pixel(35, 50)), hex(rgba(0, 0, 0)));
     }
+}
+
+TEST_F(RenderTextureTest, ItsPixelsStayPremultipliedThroughDrawAndReadBack) {
+    useSurface(40, 40);
+    const uint32_t straight[] = {rgba(200, 100, 50, 128), rgba(255, 255, 255, 77), rgba(9, 250, 17, 254),
+                                 rgba(40, 80, 120)};
+    Texture2D* picture = Texture2D::createWithImage(makeImage(4, 1, [&](int x, int) { return straight[x]; }), "p");
+    RenderTexture* first = RenderTexture::create(4, 1);
+    RenderTexture* second = RenderTexture::create(4, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // A picture over a clear target is its premultiplied self; the render
+    // texture's own picture drawn into another one again.
+    first->begin();
+    spriteAt(picture, 2, 0.5f)->visit();
+    first->end();
+    second->begin();
+    first->getSprite()->visit();
+    second->end();
+    const Image straightOut = second->newImage();
+    for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE(hex(straight[x]));
+        EXPECT_EQ(hex(first->getTexture()->image().pixel(x, 0)), hex(premultipliedRgba(straight[x])));
+        EXPECT_EQ(hex(second->getTexture()->image().pixel(x, 0)), hex(premultipliedRgba(straight[x])));
+        EXPECT_EQ(hex(straightOut.pixel(x, 0)), hex(straightRgba(premultipliedRgba(straight[x]))));  // for the file
+    }
+    EXPECT_FALSE(first->getTexture()->opaque());
 }
 
 TEST_F(RenderTextureTest, WithoutARendererThePictureStaysClear) {

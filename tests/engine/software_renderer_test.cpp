@@ -122,8 +122,8 @@ TEST_F(SoftwareBackendTest, BlendingFollowsTheFormulaWithinOne) {
 }
 
 TEST_F(SoftwareBackendTest, RenderTargetsHoldWhatTheBlendGivesOnClear) {
-    // On a transparent target the formula leaves colour times alpha: the
-    // render texture keeps straight alpha by dividing it out afterwards.
+    // On a transparent target the formula leaves colour times alpha, which
+    // is what a render texture keeps (premultiplied, as every picture).
     SoftwareRenderer& r = surface(64, 64);
     RenderTexture* rt = RenderTexture::create(16, 8);
     ASSERT_NE(rt, nullptr);
@@ -323,6 +323,51 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
         EXPECT_EQ(kept.scaledCopyBytes() > 0, c.keeps);
         EXPECT_LE(kept.scaledCopyBytes(), c.budget * 4);
         EXPECT_EQ(scaled.scaledCopyBytes(), 0u);
+    }
+}
+
+TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
+    // Large pictures that stay put get their scaled copies over the frames
+    // after they first show, about one surface's pixels a frame; the frame
+    // looks the same as drawing them all scaled.
+    struct Case {
+        const char* what;
+        int across, down;           // pictures, each drawn over its share of the surface
+        std::vector<size_t> made;   // new copies in frames 0, 1, ...
+    } cases[] = {
+        {"three over the whole surface", 1, 1, {0, 1, 1, 1, 0}},
+        {"four quarters", 2, 2, {0, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoftwareRenderer& kept = surface(256, 256);
+        std::unique_ptr<SoftwareRenderer> reference = createSoftwareRenderer(256, 256);
+        ASSERT_NE(reference, nullptr);
+        reference->setScaledCopyBudget(0);
+        std::vector<Texture2D*> pictures;
+        for (int i = 0; i < 3 || i < c.across * c.down; ++i)
+            pictures.push_back(Texture2D::createWithImage(makeImage(100, 80, [=](int x, int y) {
+                return rgba(uint8_t(x * 37 + i * 50), uint8_t(y * 3), uint8_t(x * y), uint8_t(60 + x + y));
+            }), "picture"));
+        if (c.across * c.down > 1) pictures.resize(size_t(c.across * c.down));
+        const double w = 256.0 / c.across, h = 256.0 / c.down;
+        size_t before = kept.scaledCopiesMade();
+        for (size_t frame = 0; frame < c.made.size(); ++frame) {
+            for (SoftwareRenderer* r : {&kept, reference.get()}) {
+                r->beginFrame();
+                quadPx(*r, nullptr, 0, 0, 256, 256, Color4B{40, 80, 120, 255});
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    const double x0 = double(int(i) % c.across) * w, y0 = double(int(i) / c.across % c.down) * h;
+                    quadPx(*r, pictures[i], x0, y0, x0 + w, y0 + h, Color4B{255, 255, 255, 255});
+                }
+                r->endFrame();
+            }
+            EXPECT_EQ(kept.scaledCopiesMade() - before, c.made[frame]) << "frame " << frame;
+            before = kept.scaledCopiesMade();
+            ASSERT_EQ(std::memcmp(kept.pixels(), reference->pixels(), size_t(kept.stride()) * 256), 0)
+                << "frame " << frame;
+        }
+        EXPECT_EQ(reference->scaledCopiesMade(), 0u);
     }
 }
 
