@@ -39,6 +39,8 @@ constexpr size_t kPngHeaderBytes = 33;
 // game holds, or "" when it may be decoded: not a PNG, a broken header, more
 // than pictureSideLimit() on a side, more pixels than fileSize can hold.
 std::string pngHeaderProblem(const std::string& head, uint64_t fileSize);
+// Width times height from a header pngHeaderProblem accepts; 0 for any other.
+uint64_t pngPixelCount(const std::string& head);
 
 // Decode PNG bytes; false (and img left empty) on any error, on any chunk whose
 // checksum fails and on any header pngHeaderProblem refuses.

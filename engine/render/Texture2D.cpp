@@ -10,7 +10,6 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "render/PictureWriter.h"
-#include "render/png/PngChunks.h"
 #include "render/Premultiply.h"
 
 namespace eng {
@@ -264,9 +263,8 @@ bool TextureCache::needsPreparing(const std::string& name, ToPrepare& what) cons
     if (auto k = kept_.find(what.fullPath); k != kept_.end() && k->second.stamp == what.stamp) return false;
     uint64_t size = 0;
     auto head = files.getFileHead(name, kPngHeaderBytes, size);
-    PngHeader header;
-    if (!head || !pngHeaderProblem(*head, size).empty() || !readPngHeader(*head, header).empty()) return false;
-    what.pixels = double(header.width) * double(header.height);
+    if (!head || !pngHeaderProblem(*head, size).empty()) return false;
+    what.pixels = double(pngPixelCount(*head));
     return preparedBytes() + size_t(what.pixels) * 4 <= preparedBudget_;
 }
 

@@ -105,6 +105,12 @@ std::string pngHeaderProblem(const std::string& head, uint64_t fileSize) {
     return problem;
 }
 
+uint64_t pngPixelCount(const std::string& head) {
+    PngHeader header;
+    if (!readPngHeader(head, header).empty()) return 0;
+    return uint64_t(header.width) * header.height;
+}
+
 std::string checkPngFile(const std::string& bytes) {
     PngHeader header;
     if (std::string problem = readPngHeader(bytes, header); !problem.empty()) return problem;
