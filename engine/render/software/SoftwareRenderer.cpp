@@ -41,19 +41,19 @@ struct SoftwareRenderer::ScaledCopy {
 
 namespace {
 
-// Pictures, the surface and render targets are RGBA bytes, premultiplied (as
-// Texture2D holds them): the pixman format whose 32-bit word has those bytes
-// in memory order.
-// The swapped formats read the same bytes with red and blue trading places:
-// filtering treats every channel alike, so a picture sampled through them into
-// a swapped scratch image holds exactly the bytes sampling it as RGBA gives,
-// and pixman has fast filters (turned as well as scaled) only for those.
+// Pictures, the surface, render targets and scratch images are RGBA bytes,
+// premultiplied (as Texture2D holds them). pixman is handed them as ARGB
+// words (a8r8g8b8 on a little-endian machine, b8g8r8a8 on a big-endian one),
+// so what pixman calls blue is our red and its red our blue. Every operation
+// drawn here (over, add, src, bilinear filtering, masks of one alpha or one
+// colour) treats red and blue alike, so the bytes come out as for RGBA; the
+// solid colours handed to pixman swap the two (solid below). ARGB words are
+// the ones pixman has fast paths for everywhere: filtering scaled or turned,
+// under a mask, through a colour mask, which it lacks for RGBA words.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-constexpr pixman_format_code_t kPictureFormat = PIXMAN_r8g8b8a8, kOpaqueFormat = PIXMAN_r8g8b8x8;
-constexpr pixman_format_code_t kSwappedFormat = PIXMAN_b8g8r8a8, kSwappedOpaqueFormat = PIXMAN_b8g8r8x8;
+constexpr pixman_format_code_t kPictureFormat = PIXMAN_b8g8r8a8, kOpaqueFormat = PIXMAN_b8g8r8x8;
 #else
-constexpr pixman_format_code_t kPictureFormat = PIXMAN_a8b8g8r8, kOpaqueFormat = PIXMAN_x8b8g8r8;
-constexpr pixman_format_code_t kSwappedFormat = PIXMAN_a8r8g8b8, kSwappedOpaqueFormat = PIXMAN_x8r8g8b8;
+constexpr pixman_format_code_t kPictureFormat = PIXMAN_a8r8g8b8, kOpaqueFormat = PIXMAN_x8r8g8b8;
 #endif
 
 // Scaled copies unused for this many frames are dropped.
@@ -61,9 +61,10 @@ constexpr long kScaledCopyFrames = 30;
 
 inline uint16_t wide(uint32_t byte) { return uint16_t(byte * 257); }
 
-// A solid colour from premultiplied bytes.
+// A solid colour from premultiplied bytes, red and blue swapped for pixman
+// (see kPictureFormat).
 pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    pixman_color_t c{wide(r), wide(g), wide(b), wide(a)};
+    pixman_color_t c{wide(b), wide(g), wide(r), wide(a)};
     return pixman_image_create_solid_fill(&c);
 }
 pixman_image_t* solid(const Premultiplied& c) { return solid(c.r, c.g, c.b, c.a); }
@@ -176,7 +177,6 @@ void SoftwareRenderer::forget(Texture2D* tex) {
     auto found = wrapped_.find(tex);
     if (found == wrapped_.end()) return;
     pixman_image_unref(found->second.image);
-    pixman_image_unref(found->second.swapped);
     wrapped_.erase(found);
 }
 
@@ -200,22 +200,15 @@ const SoftwareRenderer::Wrapped* SoftwareRenderer::textureFor(Texture2D* tex) {
     // its format, so pixman copies it instead of blending where it can.
     Wrapped w;
     w.bits = img.rgba.data();
-    auto* bits = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(w.bits));
-    const bool opaque = tex->opaque();
-    w.image = pixman_image_create_bits(opaque ? kOpaqueFormat : kPictureFormat, img.width, img.height, bits,
-                                       img.width * 4);
-    w.swapped = pixman_image_create_bits(opaque ? kSwappedOpaqueFormat : kSwappedFormat, img.width, img.height,
-                                         bits, img.width * 4);
-    if (!w.image || !w.swapped) {
-        if (w.image) pixman_image_unref(w.image);
-        if (w.swapped) pixman_image_unref(w.swapped);
+    w.image = pixman_image_create_bits(tex->opaque() ? kOpaqueFormat : kPictureFormat, img.width, img.height,
+                                       reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(w.bits)), img.width * 4);
+    if (!w.image) {
         logOnce("texture:" + tex->name(), "renderer: cannot use the %dx%d picture %s", img.width, img.height,
                 tex->name().c_str());
         return nullptr;
     }
     // Beyond its edge a picture repeats its border pixels, as GL's clamp to edge.
     pixman_image_set_repeat(w.image, PIXMAN_REPEAT_PAD);
-    pixman_image_set_repeat(w.swapped, PIXMAN_REPEAT_PAD);
     w.version = tex->version;
     w.width = img.width;
     w.height = img.height;
@@ -224,10 +217,7 @@ const SoftwareRenderer::Wrapped* SoftwareRenderer::textureFor(Texture2D* tex) {
 
 void SoftwareRenderer::invalidateTextures() {
     dropScaledCopies(nullptr, frame_ + 1);
-    for (auto& [tex, w] : wrapped_) {
-        pixman_image_unref(w.image);
-        pixman_image_unref(w.swapped);
-    }
+    for (auto& [tex, w] : wrapped_) pixman_image_unref(w.image);
     wrapped_.clear();
 }
 
@@ -409,8 +399,7 @@ bool SoftwareRenderer::place(const Group& group, Placement& at) const {
 // (which keeps pixman's 16.16 numbers small), or its kept scaled copy; null
 // when the transform is beyond pixman's range.
 pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                                const Placement& at, pixman_image_t*& swapped) {
-    swapped = nullptr;
+                                                const Placement& at) {
     const PixelRect& box = at.box;
     pixman_f_transform ft;
     ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
@@ -434,17 +423,12 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrappe
         if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box)) return copy;  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    if (!oneToOne) {
-        pixman_image_set_transform(tex->swapped, &t);
-        pixman_image_set_filter(tex->swapped, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        swapped = tex->swapped;
-    }
     return tex->image;
 }
 
 // Composites the source (times the mask) over the group's pixels.
-void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* swapped, pixman_image_t* mask, bool perChannel,
-                                 const Group& group, const Placement& at, BlendMode blend) {
+void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+                                 const Placement& at, BlendMode blend) {
     const PixelRect& box = at.box;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     const bool additive = blend == BlendMode::Additive;
@@ -456,33 +440,10 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* swapped, p
     // first. Triangles need the scratch image for any mask (their coverage
     // is the mask of the last step).
     const bool viaScratch = mask && (!at.rectangle || (perChannel && !additive));
-    // A filtered picture that meets a mask (the colour's, or the triangles'
-    // coverage) is sampled on its own first, through the swapped formats:
-    // pixman filters those fast, scaled or turned, where RGBA bytes under a
-    // mask go pixel by pixel. The samples are the same bytes either way.
-    pixman_image_t *sampledSwapped = nullptr, *sampled = nullptr;
-    if (swapped && (mask || !at.rectangle)) {
-        sampledSwapped = pixman_image_create_bits(kSwappedFormat, w, h, nullptr, w * 4);
-        if (!sampledSwapped) return;
-        pixman_image_composite32(PIXMAN_OP_SRC, swapped, nullptr, sampledSwapped, 0, 0, 0, 0, 0, 0, w, h);
-        sampled = pixman_image_create_bits(kPictureFormat, w, h, pixman_image_get_data(sampledSwapped), w * 4);
-        if (!sampled) {
-            pixman_image_unref(sampledSwapped);
-            return;
-        }
-        src = sampled;
-    }
-    auto dropSampled = [&] {
-        if (sampled) pixman_image_unref(sampled);
-        if (sampledSwapped) pixman_image_unref(sampledSwapped);
-    };
     pixman_image_t* scratch = nullptr;
     if (viaScratch) {
         scratch = pixman_image_create_bits(kPictureFormat, w, h, nullptr, w * 4);
-        if (!scratch) {
-            dropSampled();
-            return;
-        }
+        if (!scratch) return;
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, 0, 0, 0, 0, 0, 0, w, h);
     }
     pixman_image_t* from = viaScratch ? scratch : src;
@@ -504,7 +465,6 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* swapped, p
                                    tris.data());
     }
     if (scratch) pixman_image_unref(scratch);
-    dropSampled();
 }
 
 void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend) {
@@ -516,16 +476,15 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         Premultiplied p = premultiplied(c.r, c.g, c.b, c.a);
         if (blend == BlendMode::Additive) p.a = 0;
         pixman_image_t* src = solid(p);
-        composite(src, nullptr, nullptr, false, group, at, blend);
+        composite(src, nullptr, false, group, at, blend);
         pixman_image_unref(src);
         return;
     }
-    pixman_image_t* swapped = nullptr;
-    pixman_image_t* src = pictureSource(texture, tex, group, at, swapped);
+    pixman_image_t* src = pictureSource(texture, tex, group, at);
     if (!src) return;  // beyond pixman's range
     bool perChannel = false;
     pixman_image_t* mask = colourMask(c, blend, perChannel);
-    composite(src, swapped, mask, perChannel, group, at, blend);
+    composite(src, mask, perChannel, group, at, blend);
     if (mask) pixman_image_unref(mask);
 }
 

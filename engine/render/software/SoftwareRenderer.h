@@ -30,14 +30,17 @@
 //
 // Pictures are held once. A Texture2D holds its pixels premultiplied (made
 // so when it is made), which is what pixman composites; the renderer wraps
-// those very bytes in a pixman image (PIXMAN_a8b8g8r8, or x8b8g8r8 for an
-// opaque picture: RGBA bytes on a little-endian machine; r8g8b8a8 and
-// r8g8b8x8 on a big-endian one) and keeps only that small header per
-// texture, no copy and no conversion. The header is made again when the
+// those very RGBA bytes in a pixman image and keeps only that small header
+// per texture, no copy and no conversion. The header is made again when the
 // texture's version or the address of its pixels changes (a render texture
-// read back). The surface, render targets and scratch images have the same
-// byte order, so pixman's fast paths for it apply throughout (over, add, src,
-// bilinear), and reading a target back is one copy of its bytes.
+// read back). The surface, render targets and scratch images are RGBA bytes
+// too, so reading a target back is one copy of its bytes. pixman is told they
+// are ARGB words (a8r8g8b8, x8r8g8b8 for an opaque picture, so it copies
+// rather than blends it): its red is our blue and its blue our red, which
+// nothing drawn here can tell apart (every operation treats the two alike;
+// solid colours are handed over swapped), and ARGB words are the ones pixman
+// has fast paths for throughout, where RGBA words (a8b8g8r8) lack them for
+// filtering under a mask or turned and for colour masks.
 // Each triangle group takes the colour of its first vertex: the engine draws
 // no colour gradients.
 #pragma once
@@ -105,11 +108,9 @@ private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
     SoftwareRenderer(pixman_image_t* surface, int width, int height);
 
-    // pixman headers over a texture's own pixels (no copy of them): as RGBA,
-    // and with red and blue swapped (for filtering, see composite).
+    // A pixman header over a texture's own pixels (no copy of them).
     struct Wrapped {
         pixman_image_t* image;
-        pixman_image_t* swapped;
         const uint8_t* bits;  // the texture's pixels it reads, when it was made
         int version;          // Texture2D::version when it was made
         int width, height;
@@ -155,11 +156,10 @@ private:
     // A group's steps: where it lands, its source (the picture through its
     // transform, or its colour), the colour as a mask, the composite.
     bool place(const Group& group, Placement& at) const;
-    // swapped: when the picture is filtered, its swapped header through the same transform.
     pixman_image_t* pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                  const Placement& at, pixman_image_t*& swapped);
-    void composite(pixman_image_t* src, pixman_image_t* swapped, pixman_image_t* mask, bool perChannel,
-                   const Group& group, const Placement& at, BlendMode blend);
+                                  const Placement& at);
+    void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+                   const Placement& at, BlendMode blend);
     void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend);
     pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
                                const PixelRect& box);
