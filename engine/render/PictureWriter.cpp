@@ -1,5 +1,7 @@
 #include "render/PictureWriter.h"
 
+#include <chrono>
+
 #include "base/BackgroundThread.h"
 #include "base/Log.h"
 #include "render/Premultiply.h"
@@ -22,7 +24,19 @@ PictureWriter& PictureWriter::instance() {
     return *writer;
 }
 
-PictureWriter::PictureWriter() : inline_(!kHasThreads) {}
+PictureWriter::PictureWriter() : inline_(!kHasThreads), oneCore_(usableCores() == 1) {}
+
+bool PictureWriter::hasWork() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !idleFor(nullptr);
+}
+
+void PictureWriter::lendTime(double ms) {
+    if (ms <= 0 || !oneCore_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (idleFor(nullptr)) return;
+    done_.wait_for(lock, std::chrono::duration<double, std::milli>(ms), [&] { return idleFor(nullptr); });
+}
 
 void PictureWriter::setInline(bool atOnce) {
     if (!kHasThreads) atOnce = true;

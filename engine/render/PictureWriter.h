@@ -61,6 +61,15 @@ public:
     // exit, when the game goes to the background, before a test looks.
     void finish();
 
+    // Whether a picture handed over is still being saved.
+    bool hasWork();
+    // The frame's spare time, lent to the worker: where the game has one core
+    // (the worker runs only when the game's thread sleeps, base/BackgroundThread.h)
+    // the caller sleeps up to ms while a picture is being saved, so the saving
+    // goes on a few milliseconds a frame instead of in whatever frame the
+    // system chose. With cores to spare, or nothing to save, it returns at once.
+    void lendTime(double ms);
+
     // All at once in the caller (the default where there are no threads).
     void setInline(bool atOnce);
     bool isInline() const { return inline_; }
@@ -91,6 +100,7 @@ private:
     std::vector<std::pair<std::string, std::string>> failures_;  // path and why, not logged yet
     bool stopping_ = false;
     bool inline_ = false;
+    bool oneCore_ = false;  // the process may run on one core only: lendTime sleeps
     long lastTicket_ = 0;
     std::thread worker_;
 };

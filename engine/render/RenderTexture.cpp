@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdio>
 #include "render/RenderTexture.h"
 
 #include "base/FileUtils.h"
@@ -22,11 +24,13 @@ bool RenderTexture::init(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     width_ = width;
     height_ = height;
-    Image blank;
-    blank.width = width;
-    blank.height = height;
-    blank.rgba.assign(size_t(width) * size_t(height) * 4, 0);
-    texture_ = Texture2D::createWithImage(std::move(blank), "");
+    Image size;
+    size.width = width;
+    size.height = height;
+    texture_ = Texture2D::createWithImage(std::move(size), "");
+    // Clear pixels are premultiplied already: handed over as they are, not
+    // walked through once more (a photo's frame is short of time).
+    texture_->replacePixels(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));
     texture_->retain();
     sprite_ = Sprite::createWithTexture(texture_);
     sprite_->retain();
@@ -78,10 +82,14 @@ Image RenderTexture::newImage() const { return texture_ ? straightCopy(texture_-
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
     std::string why;
+    auto t0=std::chrono::steady_clock::now();
+    auto lap=[&](const char* w){fprintf(stderr,"PH   %s %.2f\n",w,std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t0).count()); t0=std::chrono::steady_clock::now();};
     Image picture = newImage();
+    lap("newImage");
     // The picture's pixels are copied here; encoding and writing them happen
     // off the frame (PictureWriter). The folder is checked now.
     const long ticket = PictureWriter::instance().write(path, picture, /*premultiplied=*/false, &why);
+    lap("write");
     if (!ticket) {
         // Written in place: the old picture under this name stays whole.
         logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
@@ -90,6 +98,7 @@ bool RenderTexture::saveToFile(const std::string& name) {
     // Read back (the photo booth shows the photo it took) at once, while it is
     // being written: the file will decode to these very pixels.
     TextureCache::instance().keepPictureBeingWritten(path, std::move(picture), ticket);
+    lap("keep");
     events::record("file", {{"path", name}});
     sprite_->setTexture(texture_, name);  // the picture now has a name
     return true;

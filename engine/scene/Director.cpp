@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+extern double g_decodeMs; extern int g_decodes;
 #include "scene/Director.h"
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include "base/Log.h"
 #include "base/Ref.h"
 #include "input/TouchDispatcher.h"
+#include "render/PictureWriter.h"
 #include "render/Renderer.h"
 #include "render/Texture2D.h"
 #include "scene/FrameSignature.h"
@@ -158,6 +162,7 @@ void Director::mainLoop(float dt) {
         scheduler_.tick(dt);
         swapScene();
         const auto updated = Clock::now();
+        if (getenv("WB_GROUPS")) fprintf(stderr,"FRAME %ld\n",(long)totalFrames_+1);
         lastFrame_.drawn = drawFrame(false);
         const auto drawn = Clock::now();
         auto ms = [](Clock::time_point from, Clock::time_point to) {
@@ -166,11 +171,16 @@ void Director::mainLoop(float dt) {
         // The time left is the next scene's: its pictures decoded now are not
         // decoded in the frame that opens it. Only timing changes, never what
         // happens.
+        // A picture being saved goes first (on one core the writer works
+        // only in time lent to it).
         TextureCache& cache = TextureCache::instance();
-        if (cache.hasPrepareQueue()) {
+        PictureWriter& writer = PictureWriter::instance();
+        if (cache.hasPrepareQueue() || writer.hasWork()) {
             const double room = std::min(kMostPrepareMs, interval_ * 1000 - ms(start, drawn) - kPrepareMarginMs);
             if (room > 0) {
-                cache.prepareSome(room);
+                writer.lendTime(room);
+                const double left = room - ms(drawn, Clock::now());
+                if (left > 0 && cache.hasPrepareQueue()) cache.prepareSome(left);
                 lastFrame_.prepareMs = ms(drawn, Clock::now());
             }
         }
@@ -178,6 +188,8 @@ void Director::mainLoop(float dt) {
         lastFrame_.ran = true;
         lastFrame_.updateMs = ms(start, updated);
         lastFrame_.drawMs = ms(updated, drawn);
+        if (getenv("WB_PROF") && lastFrame_.updateMs+lastFrame_.drawMs+lastFrame_.prepareMs>6) fprintf(stderr,"PROF frame %ld upd %.1f draw %.1f prep %.1f decode %.1f (%d)\n",(long)totalFrames_,lastFrame_.updateMs,lastFrame_.drawMs,lastFrame_.prepareMs,g_decodeMs,g_decodes);
+        g_decodeMs=0; g_decodes=0;
     }
     AutoreleasePool::current().drain();
 }

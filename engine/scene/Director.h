@@ -72,17 +72,21 @@ public:
     // What the last mainLoop did: whether a frame ran (not in the background
     // or while stopped), whether it drew, and the wall-clock time of its
     // update (input, actions, timers, the scene swap) and of its drawing.
-    // prepareMs: the pictures prepared ahead after the drawing, in the time
-    // the frame had left (TextureCache::prepareSome).
+    // prepareMs: the work done after the drawing in the time the frame had
+    // left: a picture being saved (PictureWriter::lendTime) and pictures
+    // prepared ahead (TextureCache::prepareSome).
     struct FrameReport {
         bool ran = false;
         bool drawn = false;
         double updateMs = 0, drawMs = 0, prepareMs = 0;
     };
-    // After its update and drawing, a frame with pictures waiting to be
-    // prepared spends on them at most kMostPrepareMs, and never more than
-    // the interval less the time the frame took less kPrepareMarginMs.
-    static constexpr double kMostPrepareMs = 2;
+    // After its update and drawing, a frame with a picture being saved or
+    // pictures waiting to be prepared spends on them at most kMostPrepareMs,
+    // and never more than the interval less the time the frame took less
+    // kPrepareMarginMs. 1 ms: pictures are decoded a slice of rows at a time,
+    // so the work spreads over the many frames a scene lasts instead of
+    // making some frames half as long again as the rest.
+    static constexpr double kMostPrepareMs = 1;
     static constexpr double kPrepareMarginMs = 2;
     // Told of every scene that starts, once it has entered (the game learns
     // here which scene runs). Empty: nobody is told; reset() empties it.
