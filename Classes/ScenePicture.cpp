@@ -1,9 +1,6 @@
 #include "ScenePicture.h"
 
 #include "GameGlobals.h"
-#include <chrono>
-#include <cstdio>
-static double msSince(std::chrono::steady_clock::time_point t){return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count();}
 
 namespace {
 constexpr int kWidePictureW = 568, kWidePictureH = 320;
@@ -11,9 +8,7 @@ constexpr int kWidePictureW = 568, kWidePictureH = 320;
 
 bool saveScenePicture(eng::Node* scene, const std::vector<eng::Node*>& leftOut, const std::string& name) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    auto t0=std::chrono::steady_clock::now();
     eng::TextureCache::instance().removeAllTextures();
-    fprintf(stderr,"PH removeAll %.2f\n",msSince(t0)); t0=std::chrono::steady_clock::now();
 
     const int w = isIphone5 ? kWidePictureW : int(win.width);
     const int h = isIphone5 ? kWidePictureH : int(win.height);
@@ -26,15 +21,10 @@ bool saveScenePicture(eng::Node* scene, const std::vector<eng::Node*>& leftOut, 
         wasVisible.push_back(n->isVisible());
         n->setVisible(false);
     }
-    fprintf(stderr,"PH create %.2f\n",msSince(t0)); t0=std::chrono::steady_clock::now();
     picture->begin();
     scene->visit();
-    fprintf(stderr,"PH visit %.2f\n",msSince(t0)); t0=std::chrono::steady_clock::now();
     picture->end();
-    fprintf(stderr,"PH end %.2f\n",msSince(t0)); t0=std::chrono::steady_clock::now();
     for (size_t i = 0; i < leftOut.size(); ++i) leftOut[i]->setVisible(wasVisible[i]);
 
-    bool ok = picture->saveToFile(name);
-    fprintf(stderr,"PH save %.2f\n",msSince(t0));
-    return ok;
+    return picture->saveToFile(name);
 }

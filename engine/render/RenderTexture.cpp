@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 #include "render/RenderTexture.h"
 
 #include "base/FileUtils.h"
@@ -82,14 +80,10 @@ Image RenderTexture::newImage() const { return texture_ ? straightCopy(texture_-
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
     std::string why;
-    auto t0=std::chrono::steady_clock::now();
-    auto lap=[&](const char* w){fprintf(stderr,"PH   %s %.2f\n",w,std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t0).count()); t0=std::chrono::steady_clock::now();};
     Image picture = newImage();
-    lap("newImage");
     // The picture's pixels are copied here; encoding and writing them happen
     // off the frame (PictureWriter). The folder is checked now.
     const long ticket = PictureWriter::instance().write(path, picture, /*premultiplied=*/false, &why);
-    lap("write");
     if (!ticket) {
         // Written in place: the old picture under this name stays whole.
         logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
@@ -98,7 +92,6 @@ bool RenderTexture::saveToFile(const std::string& name) {
     // Read back (the photo booth shows the photo it took) at once, while it is
     // being written: the file will decode to these very pixels.
     TextureCache::instance().keepPictureBeingWritten(path, std::move(picture), ticket);
-    lap("keep");
     events::record("file", {{"path", name}});
     sprite_->setTexture(texture_, name);  // the picture now has a name
     return true;

@@ -9,10 +9,6 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-double g_decodeMs=0; int g_decodes=0;
 #include "render/PictureWriter.h"
 #include "render/Premultiply.h"
 
@@ -89,9 +85,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 
     Texture2D* tex = nullptr;
     Image img;
-    auto t0=std::chrono::steady_clock::now();
     std::string problem = readPicture(name, img);
-    g_decodeMs+=std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t0).count(); ++g_decodes; if (getenv("WB_PROF")) fprintf(stderr,"DECODE %s\n", name.c_str());
     if (problem == "missing") {
         logOnce(name, "missing asset: %s", name.c_str());
     } else if (!problem.empty()) {

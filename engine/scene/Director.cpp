@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-extern double g_decodeMs; extern int g_decodes;
 #include "scene/Director.h"
 
 #include <algorithm>
@@ -162,7 +159,6 @@ void Director::mainLoop(float dt) {
         scheduler_.tick(dt);
         swapScene();
         const auto updated = Clock::now();
-        if (getenv("WB_GROUPS")) fprintf(stderr,"FRAME %ld\n",(long)totalFrames_+1);
         lastFrame_.drawn = drawFrame(false);
         const auto drawn = Clock::now();
         auto ms = [](Clock::time_point from, Clock::time_point to) {
@@ -188,8 +184,6 @@ void Director::mainLoop(float dt) {
         lastFrame_.ran = true;
         lastFrame_.updateMs = ms(start, updated);
         lastFrame_.drawMs = ms(updated, drawn);
-        if (getenv("WB_PROF") && lastFrame_.updateMs+lastFrame_.drawMs+lastFrame_.prepareMs>6) fprintf(stderr,"PROF frame %ld upd %.1f draw %.1f prep %.1f decode %.1f (%d)\n",(long)totalFrames_,lastFrame_.updateMs,lastFrame_.drawMs,lastFrame_.prepareMs,g_decodeMs,g_decodes);
-        g_decodeMs=0; g_decodes=0;
     }
     AutoreleasePool::current().drain();
 }

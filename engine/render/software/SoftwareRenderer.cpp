@@ -1,6 +1,3 @@
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include "render/software/SoftwareRenderer.h"
 
 #include <pixman.h>
@@ -473,7 +470,6 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool
 void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend) {
     Placement at{};
     if (!place(group, at)) return;
-    struct Tm { std::chrono::steady_clock::time_point t0; Texture2D* tx; Placement a; Color4B c; bool tgt; ~Tm(){ static const bool on = getenv("WB_GROUPS"); if(!on) return; double us=std::chrono::duration<double,std::micro>(std::chrono::steady_clock::now()-t0).count(); if (us>300) fprintf(stderr,"G %s %s %dx%d c=%d,%d,%d,%d %s %.0fus\n", tx?tx->name().c_str():"(colour)", a.rectangle?"rect":"TRI", a.box.x1-a.box.x0, a.box.y1-a.box.y0, c.r,c.g,c.b,c.a, tgt?"target":"", us);} } tm_{std::chrono::steady_clock::now(), texture, at, group.color, drawingIntoTarget()};
     const Color4B& c = group.color;
     if (!tex) {
         // The colour alone, premultiplied (additive keeps the target's alpha).
