@@ -53,8 +53,19 @@
     show(text, false);
   }
 
+  // A download still going when "Try again" is tapped (the art, slow, when
+  // the code failed at once) is waited for, not started a second time: two
+  // at once counted into one tally and the retry failed on its length.
+  var going = {};
   function download(name) {
     if (loaded[name]) return Promise.resolve();
+    if (going[name]) return going[name];
+    var done = function() { delete going[name]; };
+    going[name] = fetchFile(name).then(done, function(e) { done(); throw e; });
+    return going[name];
+  }
+
+  function fetchFile(name) {
     received[name] = 0;
     return fetch(name).then(function(response) {
       if (!response.ok) throw new Error(name + ': HTTP ' + response.status);

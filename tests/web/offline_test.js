@@ -219,6 +219,13 @@ check('a failed download says so and offers to try again, which plays', async (c
     const page = await ctx.context.newPage();
     let failures = 1;
     await page.route(`**/${file}`, (route) => (failures-- > 0 ? failure(route) : route.continue()));
+    // The other file is slow to come (held back 3 s): "Try again" is tapped
+    // while it still downloads, as a child on a slow network would.
+    const other = file === 'game.wasm' ? 'game.data' : 'game.wasm';
+    await page.route(`**/${other}`, async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      await route.continue();
+    });
     await page.goto(`${ctx.plain.base}?test=1&sw=0`);
     await page.waitForSelector('#retry', { state: 'visible', timeout: 30000 });
     const message = await page.textContent('#message');
