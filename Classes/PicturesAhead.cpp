@@ -84,12 +84,9 @@ std::string rowKey(const std::string& scene) {
     return pictureLayoutKey() + " " + std::to_string(Level_Choose_Character) + " " + scene;
 }
 
-// The game's layer class that names a scene: its first child that has one.
 std::string classOf(const eng::Scene* scene) {
-    if (!scene) return "";
-    for (const eng::Node* child : scene->getChildren())
-        if (const char* name = child->className()) return name;
-    return "";
+    const char* cls = scene ? scene->gameClass() : nullptr;
+    return cls ? cls : "";
 }
 
 // Only the art counts: a file the game wrote (the photo) is asked for by its

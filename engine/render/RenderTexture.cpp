@@ -22,10 +22,10 @@ bool RenderTexture::init(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     width_ = width;
     height_ = height;
-    Image size;
-    size.width = width;
-    size.height = height;
-    texture_ = Texture2D::createWithImage(std::move(size), "");
+    Image shape;  // the size alone: no pixels to premultiply
+    shape.width = width;
+    shape.height = height;
+    texture_ = Texture2D::createWithImage(std::move(shape), "");
     // Clear pixels are premultiplied already: handed over as they are, not
     // walked through once more (a photo's frame is short of time).
     texture_->replacePixels(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));

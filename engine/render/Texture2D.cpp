@@ -1,9 +1,9 @@
 #include "render/Texture2D.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
-#include <chrono>
 #include <unordered_set>
 #include <vector>
 
@@ -110,28 +110,21 @@ void TextureCache::keep(const std::string& fullPath, const std::string& stamp, T
     trim();
 }
 
-void TextureCache::keepWrittenPicture(const std::string& fullPath, const Image& picture) {
-    const std::string stamp = FileUtils::fileStamp(fullPath);
-    if (stamp.empty() || picture.empty()) return;
-    keep(fullPath, stamp, Texture2D::createWithImage(picture, fullPath));
-}
-
 void TextureCache::keepPictureBeingWritten(const std::string& path, Image picture, long ticket) {
     if (picture.empty()) return;
     // Kept under the file's one spelling, so an absolute name of a relative
     // writable folder finds it. The writer knows the write by its own path.
     const std::string fullPath = absoluteFilePath(path);
-    writerPaths_[fullPath] = path;
     keep(fullPath, "", Texture2D::createWithImage(std::move(picture), fullPath));
-    if (kept_.count(fullPath)) beingWritten_[fullPath] = ticket;
+    if (kept_.count(fullPath)) beingWritten_[fullPath] = BeingWritten{ticket, path};
     settleWrites();  // written at once where there are no threads
 }
 
 void TextureCache::settleWrites() {
     for (auto it = beingWritten_.begin(); it != beingWritten_.end();) {
         std::string stamp;
-        const std::string& writerPath = writerPaths_[it->first];
-        const PictureWriter::State state = PictureWriter::instance().state(writerPath, it->second, &stamp);
+        const PictureWriter::State state =
+            PictureWriter::instance().state(it->second.writerPath, it->second.ticket, &stamp);
         if (state == PictureWriter::State::Pending) {
             ++it;
             continue;
@@ -145,7 +138,6 @@ void TextureCache::settleWrites() {
                 kept_.erase(k);
             }
         }
-        writerPaths_.erase(it->first);
         it = beingWritten_.erase(it);
     }
 }
@@ -233,7 +225,6 @@ void TextureCache::trim() {
         k->second.texture->release();
         kept_.erase(k);
         beingWritten_.erase(path);
-        writerPaths_.erase(path);
     }
 }
 
@@ -248,7 +239,6 @@ void TextureCache::forgetEverything() {
     for (auto& [path, k] : kept_) k.texture->release();
     kept_.clear();
     beingWritten_.clear();
-    writerPaths_.clear();
 }
 
 // --- preparing ahead ---------------------------------------------------------

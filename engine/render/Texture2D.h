@@ -84,14 +84,12 @@ public:
     void removeAllTextures();
     size_t count() const;  // pictures held by name (misses are not counted)
 
-    // A picture just written to the file at fullPath (a saved photo), straight
-    // RGBA as the file holds it: kept premultiplied exactly as decoding the
-    // file would give it, so asking for it decodes nothing.
-    void keepWrittenPicture(const std::string& fullPath, const Image& picture);
-    // The same for a picture still being written off the frame (PictureWriter's
-    // ticket): asking for fullPath gets it at once, without waiting for the
-    // file; once written it is kept by the file's stamp as above, and when the
-    // write fails it is let go (the file holds the old picture).
+    // A picture being written to the file at path off the frame (a saved
+    // photo; PictureWriter's ticket), straight RGBA as the file will hold it:
+    // kept premultiplied exactly as decoding the file would give it, so asking
+    // for the path gets it at once, without waiting for or reading the file;
+    // once written it is kept by the file's stamp like any decoded picture,
+    // and when the write fails it is let go (the file holds the old picture).
     void keepPictureBeingWritten(const std::string& path, Image picture, long ticket);
 
     // Bytes of the pictures kept that no name, sprite or other holder uses now.
@@ -178,8 +176,13 @@ private:
     // A null entry remembers a miss, so a missing picture is looked for once.
     std::unordered_map<std::string, Texture2D*> textures_;
     std::unordered_map<std::string, Kept> kept_;  // by full path
-    std::unordered_map<std::string, long> beingWritten_;  // absolute path -> PictureWriter's ticket
-    std::unordered_map<std::string, std::string> writerPaths_;  // absolute path -> as handed to the writer
+    // Pictures still being written, by absolute path: the writer's ticket and
+    // the path as it was handed to the writer (which knows it so).
+    struct BeingWritten {
+        long ticket;
+        std::string writerPath;
+    };
+    std::unordered_map<std::string, BeingWritten> beingWritten_;
     size_t keptBudget_ = kDefaultKeptBudget;
     unsigned long asked_ = 0;
 };

@@ -67,15 +67,6 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
-namespace {
-// The game's layer class that names a scene: its first child that has one.
-nlohmann::json sceneClass(const Scene* scene) {
-    for (const Node* child : scene->getChildren())
-        if (const char* name = child->className()) return name;
-    return nullptr;
-}
-}  // namespace
-
 void Director::swapScene() {
     if (!next_) return;
     Scene* old = running_;
@@ -86,7 +77,8 @@ void Director::swapScene() {
         old->cleanup();
         old->release();
     }
-    events::record("scene", {{"class", sceneClass(running_)}});
+    const char* cls = running_->gameClass();
+    events::record("scene", {{"class", cls ? nlohmann::json(cls) : nlohmann::json(nullptr)}});
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
     if (sceneStarted_) sceneStarted_(running_);
@@ -164,11 +156,10 @@ void Director::mainLoop(float dt) {
         auto ms = [](Clock::time_point from, Clock::time_point to) {
             return std::chrono::duration<double, std::milli>(to - from).count();
         };
-        // The time left is the next scene's: its pictures decoded now are not
-        // decoded in the frame that opens it. Only timing changes, never what
-        // happens.
-        // A picture being saved goes first (on one core the writer works
-        // only in time lent to it).
+        // The time left goes to a picture being saved first (on one core the
+        // writer works only in time lent to it), then to the next scene's
+        // pictures, which are then not decoded in the frame that opens it.
+        // Only timing changes, never what happens.
         TextureCache& cache = TextureCache::instance();
         PictureWriter& writer = PictureWriter::instance();
         if (cache.hasPrepareQueue() || writer.hasWork()) {

@@ -25,6 +25,12 @@ KeypadDispatcher& keypadDispatcher() { return Director::getInstance()->getKeypad
 
 Scene* Scene::create() { return createAndInit<Scene>(); }
 
+const char* Scene::gameClass() const {
+    for (const Node* child : getChildren())
+        if (const char* name = child->className()) return name;
+    return nullptr;
+}
+
 bool Scene::init() {
     fillWindow(*this);
     return true;

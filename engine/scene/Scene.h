@@ -14,6 +14,9 @@ public:
     static Scene* create();
     bool init() override;
     const char* typeName() const override { return "Scene"; }
+    // The game's layer class that names the scene (its first child that has
+    // one, e.g. "Phase2_BathView"), or null.
+    const char* gameClass() const;
 };
 
 enum class TouchMode { AllAtOnce, OneByOne };

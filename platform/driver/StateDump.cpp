@@ -45,10 +45,8 @@ std::string pictureOf(const eng::Node* node) {
 
 std::string runningSceneClass() {
     const eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return "";
-    for (const eng::Node* child : scene->getChildren())
-        if (child->className()) return child->className();
-    return "";
+    const char* cls = scene ? scene->gameClass() : nullptr;
+    return cls ? cls : "";
 }
 
 namespace {

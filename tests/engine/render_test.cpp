@@ -237,6 +237,18 @@ TEST_F(PngTest, EveryColourTypeLoadsAsRgba) {
         }
         EXPECT_LT(img.pixel(0, 0) >> 24, img.pixel(2, 0) >> 24) << c.what << " keeps its levels";
         EXPECT_EQ(img.pixel(3, 0) & 0xff, hasAlpha ? 128u : 255u) << c.what;
+
+        // A row a call (pictures decoded ahead) gives the same pixels, passing
+        // over the passes a small picture leaves empty, and stays done.
+        PngDecoder decoder;
+        ASSERT_TRUE(decoder.start(bytes)) << c.what;
+        int calls = 0;
+        PngDecoder::Progress progress;
+        while ((progress = decoder.decodeRows(1)) == PngDecoder::Progress::More) ++calls;
+        ASSERT_EQ(progress, PngDecoder::Progress::Done) << c.what;
+        EXPECT_EQ(calls, c.interlace ? 2 : 0) << c.what;  // one row, or three passes of one row
+        EXPECT_EQ(decoder.decodeRows(1), PngDecoder::Progress::Done) << c.what;
+        EXPECT_EQ(decoder.take().rgba, img.rgba) << c.what;
     }
 }
 

@@ -264,18 +264,25 @@ bool PngDecoder::start(std::string bytes) {
     return true;
 }
 
+namespace {
+// The first pass from `from` on that has pixels in a width x height picture
+// (a small picture leaves some of Adam7's passes empty), or count.
+int passWithPixels(const Pass* passes, int count, int from, size_t width, size_t height) {
+    while (from < count && (width <= passes[from].x0 || height <= passes[from].y0)) ++from;
+    return std::min(from, count);
+}
+}  // namespace
+
 PngDecoder::Progress PngDecoder::decodeRows(size_t rows) {
     if (!s_) return Progress::Failed;
     State& s = *s_;
     const Pass* passes = s.interlaced ? kAdam7 : kWhole;
     const int passCount = s.interlaced ? 7 : 1;
-    if (s.pass >= passCount) return Progress::Done;
-    while (rows > 0) {
+    auto nextPass = [&] { return passWithPixels(passes, passCount, s.pass + 1, s.width, s.height); };
+    for (; rows > 0; --rows) {
         if (s.pass < 0 || s.row == s.passHeight) {
-            // The next pass that has pixels in this picture.
-            do {
-                if (++s.pass == passCount) return Progress::Done;
-            } while (s.width <= passes[s.pass].x0 || s.height <= passes[s.pass].y0);
+            s.pass = nextPass();
+            if (s.pass == passCount) return Progress::Done;
             const Pass& ps = passes[s.pass];
             s.passWidth = (s.width - ps.x0 + ps.dx - 1) / ps.dx;
             s.passHeight = (s.height - ps.y0 + ps.dy - 1) / ps.dy;
@@ -293,15 +300,9 @@ PngDecoder::Progress PngDecoder::decodeRows(size_t rows) {
         const size_t y = ps.y0 + s.row * ps.dy;
         writeRow(s.f, row + 1, s.passWidth, s.rgba.data() + (y * s.width + ps.x0) * 4, ps.dx * 4);
         ++s.row;
-        --rows;
     }
     // The last row of the last pass read: nothing is left to decode.
-    if (s.row == s.passHeight) {
-        int next = s.pass + 1;
-        while (next < passCount && (s.width <= passes[next].x0 || s.height <= passes[next].y0)) ++next;
-        if (next == passCount) return Progress::Done;
-    }
-    return Progress::More;
+    return s.row == s.passHeight && nextPass() == passCount ? Progress::Done : Progress::More;
 }
 
 Image PngDecoder::take() {
