@@ -53,7 +53,7 @@ void RendererFrontEnd::drawTriangles(Texture2D* texture, const Vertex* vertices,
 void RendererFrontEnd::pushClip(const Rect& engineRect) {
     PixelRect clip = pixelRectOf(currentMapping(), engineRect);
     if (!clips_.empty()) clip = intersect(clip, clips_.back());
-    if (clips_.empty() || !(clips_.back() == clip)) drawingStateChanges();  // the draws so far keep their clip
+    if (clips_.empty() || !(clips_.back() == clip)) drawingStateChanges(StateChange::Clip);  // the draws so far keep their clip
     clips_.push_back(clip);
     applyClip(currentClip());
 }
@@ -62,7 +62,7 @@ void RendererFrontEnd::popClip() {
     if (clips_.empty()) return;
     const PixelRect popped = clips_.back();
     clips_.pop_back();
-    if (clips_.empty() || !(clips_.back() == popped)) drawingStateChanges();
+    if (clips_.empty() || !(clips_.back() == popped)) drawingStateChanges(StateChange::Clip);
     applyClip(currentClip());
 }
 
@@ -72,7 +72,7 @@ void RendererFrontEnd::setTarget(RenderTexture* rt) {
     Texture2D* picture = rt ? rt->getTexture() : nullptr;
     if (rt && !picture) rt = nullptr;  // a render texture that failed to build
     if (rt == target_) return;
-    drawingStateChanges();
+    drawingStateChanges(StateChange::Target);
 
     if (!rt) {
         clips_ = std::move(surfaceClips_);

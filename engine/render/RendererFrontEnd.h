@@ -37,8 +37,10 @@ protected:
     // current target and is never empty when drawing follows.
     virtual void applyClip(const PixelRect* clip) = 0;
     // Something is about to change what draws land on (the clip or the
-    // target): a backend that gathers draws hands them on first.
-    virtual void drawingStateChanges() {}
+    // target): a backend that gathers draws hands them on first (or, when
+    // only the clip changes, keeps each draw's clip with it).
+    enum class StateChange { Clip, Target };
+    virtual void drawingStateChanges(StateChange) {}
     // Draw into target (null: the surface) of width x height pixels from now
     // on; false when the backend cannot draw into it (nothing is drawn then).
     virtual bool switchTarget(RenderTexture* target, int width, int height) = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "picture_fixture.h"
 
@@ -369,6 +370,88 @@ TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
         }
         EXPECT_EQ(reference->scaledCopiesMade(), 0u);
     }
+}
+
+TEST_F(SoftwareBackendTest, WhatAnOpaquePictureHidesIsNotDrawnAndTheFrameLooksTheSame) {
+    // The same frame drawn with and without leaving out what later opaque
+    // pictures hide must be the same to the bit; `hidden` says how many
+    // groups were left out (the clear is not a group).
+    Texture2D* opaque = Texture2D::createWithImage(
+        makeImage(30, 20, [](int x, int y) { return rgba(uint8_t(x * 8), uint8_t(y * 12), 90, 255); }), "opaque");
+    Texture2D* seeThrough = Texture2D::createWithImage(
+        makeImage(30, 20, [](int x, int y) { return rgba(uint8_t(x * 8), 40, uint8_t(y * 12), 140); }), "see-through");
+    const Color4B white{255, 255, 255, 255};
+    auto under = [&](Renderer& r) {  // five groups of every kind
+        quadPx(r, nullptr, 0, 0, 64, 64, Color4B{40, 80, 120, 255});
+        quadPx(r, seeThrough, 3.5, 2.25, 40.5, 30.75, white);
+        quadPx(r, seeThrough, 36, 10, 60, 50, Color4B{255, 128, 0, 200}, BlendMode::Additive);
+        turnedSquarePx(r, opaque, 20, 40, 18, 30, white);
+        quadPx(r, opaque, 10, 44, 60, 60, Color4B{200, 255, 255, 255});
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> over;
+        size_t hidden;
+    } cases[] = {
+        {"an opaque picture over everything, scaled", [&](Renderer& r) { quadPx(r, opaque, 0, 0, 64, 64, white); }, 5},
+        {"over the left half: what reaches the right half is drawn there",
+         [&](Renderer& r) { quadPx(r, opaque, 0, 0, 32, 64, white); }, 0},
+        {"over the top, then the bottom: two pictures hide together",
+         [&](Renderer& r) {
+             quadPx(r, opaque, 0, 0, 64, 33.5, white);
+             quadPx(r, opaque, 0, 33.5, 64, 64, white);
+         }, 5},
+        {"an opaque colour", [&](Renderer& r) { quadPx(r, nullptr, -5, -5, 70, 70, Color4B{9, 9, 9, 255}); }, 5},
+        {"a see-through picture hides nothing", [&](Renderer& r) { quadPx(r, seeThrough, 0, 0, 64, 64, white); }, 0},
+        {"nor a faded opaque one", [&](Renderer& r) { quadPx(r, opaque, 0, 0, 64, 64, Color4B{255, 255, 255, 254}); }, 0},
+        {"nor a tinted one", [&](Renderer& r) { quadPx(r, opaque, 0, 0, 64, 64, Color4B{255, 250, 255, 255}); }, 0},
+        {"nor one added", [&](Renderer& r) { quadPx(r, opaque, 0, 0, 64, 64, white, BlendMode::Additive); }, 0},
+        {"nor a turned one", [&](Renderer& r) { turnedSquarePx(r, opaque, 32, 32, 120, 10, white); }, 0},
+        {"a clipped one hides only inside its clip",
+         [&](Renderer& r) {
+             r.pushClip(Rect(8, 8, 30, 40));
+             quadPx(r, opaque, 0, 0, 64, 64, white);
+             r.popClip();
+         }, 0},
+        {"a render target in between: what was drawn before it stays",
+         [&](Renderer& r) {
+             RenderTexture* rt = RenderTexture::create(8, 8);
+             ASSERT_NE(rt, nullptr);
+             r.setTarget(rt);
+             r.clear(Color4F{0, 0, 0, 0});
+             quadPx(r, opaque, 0, 0, 8, 8, white);
+             r.setTarget(nullptr);
+             quadPx(r, opaque, 0, 0, 64, 20, white);
+         }, 0},
+    };
+    SoftwareRenderer& r = surface(64, 64);
+    std::unique_ptr<SoftwareRenderer> everything = createSoftwareRenderer(64, 64);
+    ASSERT_NE(everything, nullptr);
+    everything->setSkipCovered(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = r.coveredGroups();
+        for (SoftwareRenderer* to : {&r, everything.get()}) {
+            to->beginFrame();
+            under(*to);
+            c.over(*to);
+            to->endFrame();
+        }
+        EXPECT_EQ(r.coveredGroups() - before, c.hidden);
+        ASSERT_EQ(std::memcmp(r.pixels(), everything->pixels(), size_t(r.stride()) * 64), 0);
+    }
+    EXPECT_EQ(everything->coveredGroups(), 0u);
+
+    // Read back in the middle of a frame, the pixels so far are there.
+    r.beginFrame();
+    quadPx(r, nullptr, 0, 0, 64, 64, Color4B{200, 10, 10, 255});
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(r.readPixels(w, h, px));
+    EXPECT_EQ(hex(rgba(px[0], px[1], px[2], px[3])), hex(rgba(200, 10, 10, 255)));
+    quadPx(r, opaque, 0, 0, 64, 64, white);
+    r.endFrame();
+    EXPECT_EQ(hex(rgba(r.pixels()[0], r.pixels()[1], r.pixels()[2], r.pixels()[3])), hex(rgba(0, 0, 90, 255)));
 }
 
 TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {

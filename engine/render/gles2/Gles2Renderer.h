@@ -119,7 +119,7 @@ private:
     // The backend's part of the front end.
     void startFrame() override;
     void applyClip(const PixelRect* clip) override;
-    void drawingStateChanges() override { flush(); }
+    void drawingStateChanges(StateChange) override { flush(); }
     bool switchTarget(RenderTexture* target, int width, int height) override;
     void draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
               BlendMode blend) override;

@@ -27,6 +27,19 @@ struct SoftwareRenderer::Group {
     int triangles() const { return int(corners.size() / 3); }
 };
 
+// A group waiting to be drawn, where it lands, and whether it hides what lies
+// under it there: an opaque picture or colour, unscaled by any translucent
+// colour, blended "over", filling an axis-aligned rectangle (its edge pixels
+// are whole: a rectangle covers the pixels whose centres it holds, and a
+// filtered opaque picture is opaque everywhere).
+struct SoftwareRenderer::Pending {
+    Texture2D* texture;  // null: a colour
+    Group group;
+    BlendMode blend;
+    Placement at;
+    bool hides;
+};
+
 // A picture's filtered pixels over one box of the surface, as one transform
 // samples them.
 struct SoftwareRenderer::ScaledCopy {
@@ -134,6 +147,8 @@ SoftwareRenderer::~SoftwareRenderer() {
 }
 
 const uint8_t* SoftwareRenderer::pixels() const {
+    // What has been drawn so far is on the surface when it is looked at.
+    const_cast<SoftwareRenderer*>(this)->flush();
     return reinterpret_cast<const uint8_t*>(pixman_image_get_data(surface_));
 }
 
@@ -146,6 +161,7 @@ void SoftwareRenderer::startFrame() {
 }
 
 void SoftwareRenderer::endFrame() {
+    flush();
     if (present_) present_(*this);
 }
 
@@ -156,11 +172,33 @@ void SoftwareRenderer::clear(Color4F c) {
     const uint8_t rgba[4] = {uint8_t(byte(c.r)), uint8_t(byte(c.g)), uint8_t(byte(c.b)), uint8_t(byte(c.a))};
     uint32_t word;
     std::memcpy(&word, rgba, 4);
+    if (!current()) return;
+    // The whole target, whatever the clip: what was drawn before it is gone,
+    // and the fill waits to see what the frame's opaque pictures hide.
+    pending_.clear();
+    points_.clear();
+    clearPending_ = true;
+    clearWord_ = word;
+}
+
+// The clear, over the pixels of the target outside coveredRegion (null: all).
+void SoftwareRenderer::fillClear(const void* coveredRegion) {
     pixman_image_t* img = current();
-    if (!img) return;
+    if (!clearPending_ || !img) return;
+    clearPending_ = false;
     uint32_t* bits = pixman_image_get_data(img);
-    size_t n = size_t(pixman_image_get_width(img)) * size_t(pixman_image_get_height(img));
-    std::fill(bits, bits + n, word);  // the whole target, whatever the clip
+    const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+    pixman_region32_t open;
+    pixman_region32_init_rect(&open, 0, 0, unsigned(w), unsigned(h));
+    if (coveredRegion)
+        pixman_region32_subtract(&open, &open, static_cast<pixman_region32_t*>(const_cast<void*>(coveredRegion)));
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&open, &n);
+    for (int i = 0; i < n; ++i)
+        for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
+            std::fill(bits + size_t(y) * size_t(w) + size_t(boxes[i].x1), bits + size_t(y) * size_t(w) + size_t(boxes[i].x2),
+                      clearWord_);
+    pixman_region32_fini(&open);
 }
 
 // --- coordinates -------------------------------------------------------------
@@ -171,6 +209,12 @@ PixelRect SoftwareRenderer::currentBounds() const {
 }
 
 // --- textures ----------------------------------------------------------------
+
+void SoftwareRenderer::forgetCopyOf(Texture2D* tex) {
+    // A picture going away (its pixels still there) is drawn first where it waits.
+    if (std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.texture == tex; })) flush();
+    forget(tex);
+}
 
 void SoftwareRenderer::forget(Texture2D* tex) {
     dropScaledCopies(tex, frame_ + 1);
@@ -303,19 +347,21 @@ void SoftwareRenderer::draw(Texture2D* texture, const Vertex* vertices, int vert
     }
 
     PixelMapping m = currentMapping();
-    points_.resize(size_t(vertexCount));
+    // The batch's corners join those of the draws still pending.
+    const int base = int(points_.size());
+    points_.resize(size_t(base + vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        points_[size_t(i)] = Point{m.ox + double(v.x) * m.sx, m.oy - double(v.y) * m.sy,
+        points_[size_t(base + i)] = Point{m.ox + double(v.x) * m.sx, m.oy - double(v.y) * m.sy,
                                    tex ? double(v.u) * tex->width : 0, tex ? double(v.v) * tex->height : 0};
     }
 
     Group group;
     group.textured = tex != nullptr;
-    auto corner = [&](int k) { return indices ? int(indices[k]) : k; };
+    auto corner = [&](int k) { return base + (indices ? int(indices[k]) : k); };
     for (int k = 0; k + 2 < cornerCount; k += 3) {
         const int i0 = corner(k), i1 = corner(k + 1), i2 = corner(k + 2);
-        const Vertex& first = vertices[i0];
+        const Vertex& first = vertices[i0 - base];
         Color4B color{first.r, first.g, first.b, first.a};
         if (color.a == 0) continue;  // invisible in both blend modes
         const Point &p0 = points_[size_t(i0)], &p1 = points_[size_t(i1)], &p2 = points_[size_t(i2)];
@@ -335,7 +381,7 @@ void SoftwareRenderer::draw(Texture2D* texture, const Vertex* vertices, int vert
             }
         }
         if (!same) {
-            if (!group.empty()) drawGroup(texture, tex, group, blend);
+            if (!group.empty()) record(texture, group, blend);
             group.clear();
             group.color = color;
             if (tex) {
@@ -350,7 +396,68 @@ void SoftwareRenderer::draw(Texture2D* texture, const Vertex* vertices, int vert
         }
         group.corners.insert(group.corners.end(), {i0, i1, i2});
     }
-    if (!group.empty()) drawGroup(texture, tex, group, blend);
+    if (!group.empty()) record(texture, group, blend);
+}
+
+// The group waits for the frame's end (flush), unless it lands nowhere.
+void SoftwareRenderer::record(Texture2D* texture, Group& group, BlendMode blend) {
+    Placement at{};
+    if (!place(group, at)) return;
+    const Color4B& c = group.color;
+    const bool opaque = texture ? texture->opaque() && c.r == 255 && c.g == 255 && c.b == 255 : true;
+    const bool hides = at.rectangle && opaque && c.a == 255 && blend == BlendMode::Alpha;
+    pending_.push_back(Pending{texture, std::move(group), blend, at, hides});
+}
+
+void SoftwareRenderer::drawingStateChanges(StateChange change) {
+    // A clip goes with each pending group (its box is cut by it); a new
+    // target needs what waits drawn onto the old one first.
+    if (change == StateChange::Target) flush();
+}
+
+// Draws what waits, back to front, each group over the pixels no later opaque
+// group hides; then the clear, where nothing hides it.
+void SoftwareRenderer::flush() {
+    if (flushing_ || (pending_.empty() && !clearPending_)) return;
+    flushing_ = true;
+    pixman_image_t* dst = current();
+    const size_t n = pending_.size();
+    std::vector<pixman_region32_t> visible(n);
+    pixman_region32_t hidden;
+    pixman_region32_init(&hidden);
+    for (size_t i = n; i-- > 0;) {
+        const PixelRect& b = pending_[i].at.box;
+        pixman_region32_init_rect(&visible[i], b.x0, b.y0, unsigned(b.x1 - b.x0), unsigned(b.y1 - b.y0));
+        if (!skipCovered_) continue;
+        pixman_region32_subtract(&visible[i], &visible[i], &hidden);
+        if (pending_[i].hides)
+            pixman_region32_union_rect(&hidden, &hidden, b.x0, b.y0, unsigned(b.x1 - b.x0), unsigned(b.y1 - b.y0));
+    }
+    fillClear(&hidden);
+    for (size_t i = 0; i < n && dst; ++i) {
+        Pending& p = pending_[i];
+        if (!pixman_region32_not_empty(&visible[i])) {
+            ++coveredGroups_;
+            continue;
+        }
+        const Wrapped* tex = p.texture ? textureFor(p.texture) : nullptr;
+        if (p.texture && !tex) continue;
+        // A rectangle lands inside its box; triangles are held to the clip,
+        // which their box was cut by, through the region.
+        const bool whole = pixman_region32_n_rects(&visible[i]) == 1 && p.at.rectangle &&
+                           pixman_region32_extents(&visible[i])->x1 == p.at.box.x0 &&
+                           pixman_region32_extents(&visible[i])->y1 == p.at.box.y0 &&
+                           pixman_region32_extents(&visible[i])->x2 == p.at.box.x1 &&
+                           pixman_region32_extents(&visible[i])->y2 == p.at.box.y1;
+        pixman_image_set_clip_region32(dst, whole ? nullptr : &visible[i]);
+        drawGroup(p.texture, tex, p.group, p.at, p.blend);
+    }
+    if (dst) pixman_image_set_clip_region32(dst, nullptr);
+    for (pixman_region32_t& r : visible) pixman_region32_fini(&r);
+    pixman_region32_fini(&hidden);
+    pending_.clear();
+    points_.clear();
+    flushing_ = false;
 }
 
 // Where a group lands; false when it touches no pixel of the target inside the clip.
@@ -467,9 +574,8 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool
     if (scratch) pixman_image_unref(scratch);
 }
 
-void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend) {
-    Placement at{};
-    if (!place(group, at)) return;
+void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
+                                 BlendMode blend) {
     const Color4B& c = group.color;
     if (!tex) {
         // The colour alone, premultiplied (additive keeps the target's alpha).
@@ -490,19 +596,9 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
 
 // --- clipping ----------------------------------------------------------------
 
-void SoftwareRenderer::applyClip(const PixelRect* clip) {
-    pixman_image_t* img = current();
-    if (!img) return;
-    if (!clip || clip->empty()) {
-        // An empty clip draws nothing (the front end checks); pixman needs no region.
-        pixman_image_set_clip_region32(img, nullptr);
-        return;
-    }
-    pixman_region32_t region;
-    pixman_region32_init_rect(&region, clip->x0, clip->y0, unsigned(clip->x1 - clip->x0),
-                              unsigned(clip->y1 - clip->y0));
-    pixman_image_set_clip_region32(img, &region);
-    pixman_region32_fini(&region);
+void SoftwareRenderer::applyClip(const PixelRect*) {
+    // Nothing to set: each group's box is cut by the clip when it is
+    // recorded (currentBounds), and flush holds it to that box.
 }
 
 // --- render targets ----------------------------------------------------------
@@ -529,6 +625,7 @@ bool SoftwareRenderer::switchTarget(RenderTexture* rt, int w, int h) {
 }
 
 bool SoftwareRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    flush();
     pixman_image_t* img = current();
     width = targetWidth();
     height = targetHeight();

@@ -19,6 +19,13 @@
 //    scratch image first (pixman has no "multiply the source by a colour"
 //    for the over operator), then that scratch image is composited;
 //  - draws entirely outside the clip or the target cost nothing;
+//  - the groups wait until the frame ends, the target changes or the pixels
+//    are read (flush); then each is drawn only over the pixels that no later
+//    opaque group hides (Pending: an opaque picture or colour, white and
+//    whole, blended over, filling an axis-aligned rectangle), the clear too.
+//    A clip travels with each group (its box is cut by it) and is applied,
+//    with what is hidden, as the destination's region. Under the loading
+//    curtain, or a full-screen background, nothing is drawn twice;
 //  - a large picture drawn scaled onto the surface at the same place and
 //    scale as in the frame before (a background at 2x, the photo booth's
 //    flash) is kept scaled: its filtered pixels are made once into a copy of
@@ -103,6 +110,11 @@ public:
     size_t scaledCopiesMade() const { return scaledCopiesMade_; }
     // A rectangle covering fewer pixels than this is drawn scaled every frame.
     static constexpr int kMinScaledCopyPixels = 128 * 128;
+    // Whether what an opaque picture covers later in the frame is left
+    // undrawn (on by default; off: every draw lands in full, for comparison).
+    void setSkipCovered(bool skip) { skipCovered_ = skip; }
+    // Groups left undrawn because later opaque pictures covered them (tests).
+    size_t coveredGroups() const { return coveredGroups_; }
 
 private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
@@ -121,6 +133,7 @@ private:
     };
     struct Group;
     struct ScaledCopy;
+    struct Pending;
     // Where a group lands: the pixels it touches, and whether it is an
     // axis-aligned rectangle (drawn as one composite) or triangles.
     struct Placement {
@@ -134,7 +147,17 @@ private:
 
     std::unordered_map<Texture2D*, Wrapped> wrapped_;
     pixman_image_t* targetImage_ = nullptr;  // reused while the size stays the same
-    std::vector<Point> points_;  // scratch: the batch in pixels
+    std::vector<Point> points_;  // the pending groups' corners, in pixels
+
+    // The frame's draws wait here until the target changes, it is read or
+    // the frame ends (flush), so that what a later opaque picture covers is
+    // never drawn, the clear included.
+    std::vector<Pending> pending_;
+    bool clearPending_ = false;
+    uint32_t clearWord_ = 0;
+    bool flushing_ = false;
+    bool skipCovered_ = true;
+    size_t coveredGroups_ = 0;
 
     std::vector<ScaledCopy> scaled_;
     size_t scaledPixels_ = 0, scaledBudget_;
@@ -145,6 +168,7 @@ private:
     // The backend's part of the front end.
     void startFrame() override;
     void applyClip(const PixelRect* clip) override;
+    void drawingStateChanges(StateChange change) override;
     bool switchTarget(RenderTexture* target, int width, int height) override;
     void draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
               BlendMode blend) override;
@@ -160,11 +184,15 @@ private:
                                   const Placement& at);
     void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
                    const Placement& at, BlendMode blend);
-    void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, BlendMode blend);
+    void record(Texture2D* texture, Group& group, BlendMode blend);
+    void flush();
+    void fillClear(const void* coveredRegion);
+    void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
+                   BlendMode blend);
     pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
                                const PixelRect& box);
     void dropScaledCopies(Texture2D* texture, long unusedSince);
-    void forgetCopyOf(Texture2D* tex) override { forget(tex); }
+    void forgetCopyOf(Texture2D* tex) override;
 };
 
 }  // namespace eng
