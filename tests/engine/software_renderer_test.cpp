@@ -329,15 +329,18 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
 
 TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
     // Large pictures that stay put get their scaled copies over the frames
-    // after they first show, about one surface's pixels a frame; the frame
-    // looks the same as drawing them all scaled.
+    // after they first show, about one surface's pixels a frame (opaque ones
+    // as they first show, taken from the surface); the frame looks the same
+    // as drawing them all scaled.
     struct Case {
         const char* what;
         int across, down;           // pictures, each drawn over its share of the surface
         std::vector<size_t> made;   // new copies in frames 0, 1, ...
+        bool opaque = false;        // opaque pictures are copied from the surface when first drawn
     } cases[] = {
         {"three over the whole surface", 1, 1, {0, 1, 1, 1, 0}},
         {"four quarters", 2, 2, {0, 4, 0}},
+        {"four opaque quarters", 2, 2, {4, 0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,7 +351,7 @@ TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
         std::vector<Texture2D*> pictures;
         for (int i = 0; i < 3 || i < c.across * c.down; ++i)
             pictures.push_back(Texture2D::createWithImage(makeImage(100, 80, [=](int x, int y) {
-                return rgba(uint8_t(x * 37 + i * 50), uint8_t(y * 3), uint8_t(x * y), uint8_t(60 + x + y));
+                return rgba(uint8_t(x * 37 + i * 50), uint8_t(y * 3), uint8_t(x * y), c.opaque ? 255 : uint8_t(60 + x + y));
             }), "picture"));
         if (c.across * c.down > 1) pictures.resize(size_t(c.across * c.down));
         const double w = 256.0 / c.across, h = 256.0 / c.down;

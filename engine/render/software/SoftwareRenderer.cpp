@@ -49,7 +49,8 @@ struct SoftwareRenderer::ScaledCopy {
     PixelRect box;
     long lastUsed;                 // the frame
     pixman_image_t* image = nullptr;  // null until the draw is seen in two frames in a row
-    std::vector<uint32_t> pixels;
+    std::unique_ptr<uint32_t[]> pixels;  // not cleared when made: the copy's draw fills every one
+    size_t count = 0;
 };
 
 namespace {
@@ -123,6 +124,9 @@ inline int firstCentreBelow(double lo) { return int(std::floor(lo + 0.5)); }
 std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     pixman_image_t* surface = pixman_image_create_bits(kPictureFormat, width, height, nullptr, width * 4);
+    // Its memory is the system's only once written: written now, the first
+    // frame does not pay for it (some 2 ms at 2048 x 1536).
+    if (surface) std::memset(pixman_image_get_data(surface), 0, size_t(width) * size_t(height) * 4);
     if (!surface) {
         log("renderer: cannot make a %dx%d surface", width, height);
         return nullptr;
@@ -277,7 +281,7 @@ void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
     auto drop = [&](ScaledCopy& c) {
         if ((texture && c.texture != texture) || c.lastUsed >= unusedSince) return false;
         if (c.image) pixman_image_unref(c.image);
-        scaledPixels_ -= c.pixels.size();
+        scaledPixels_ -= c.count;
         return true;
     };
     scaled_.erase(std::remove_if(scaled_.begin(), scaled_.end(), drop), scaled_.end());
@@ -287,7 +291,7 @@ void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
 // same draw was seen in the frame before (or earlier in this one) and the
 // budget allows; null: draw it scaled.
 pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
-                                             const PixelRect& box) {
+                                             const PixelRect& box, bool lands) {
     const auto& t = *static_cast<const pixman_transform*>(transform);
     const size_t pixels = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
     auto same = [&](const ScaledCopy& c) {
@@ -296,8 +300,18 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     };
     auto found = std::find_if(scaled_.begin(), scaled_.end(), same);
     if (found == scaled_.end()) {
-        // Seen once: it may be moving. Remembered, drawn scaled.
-        scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}});
+        // Seen once: it may be moving. Remembered, drawn scaled. Where it was
+        // drawn in the frame before, it has moved from: no copy of that.
+        bool known = false, moved = false;
+        for (const ScaledCopy& c : scaled_) {
+            known = known || c.texture == texture;
+            moved = moved || (c.texture == texture && c.lastUsed == frame_ - 1);
+        }
+        if (moved) dropScaledCopies(texture, frame_);
+        scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}, 0});
+        // A picture never seen before that lands as it is sampled (opaque,
+        // in full) is taken from the surface once drawn (keepLanded).
+        if (lands && !known) landed_ = long(scaled_.size()) - 1;
         return nullptr;
     }
     // Only what stays put frame after frame (or is drawn twice in a frame) is
@@ -306,6 +320,11 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     found->lastUsed = frame_;
     if (found->image) return found->image;
     if (!steady) return nullptr;
+    if (lands) {
+        // Cheaper than sampling it again: the surface will hold its samples.
+        landed_ = long(found - scaled_.begin());
+        return nullptr;
+    }
     // About one surface of new copies a frame: the rest are drawn scaled this
     // frame and get theirs in a later one.
     const size_t perFrame = size_t(width_) * size_t(height_);
@@ -317,9 +336,9 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
         if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
     }
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-    std::vector<uint32_t> bits(pixels);
+    std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
     const pixman_format_code_t format = pixman_image_get_format(tex->image);
-    pixman_image_t* copy = pixman_image_create_bits(format, w, h, bits.data(), w * 4);
+    pixman_image_t* copy = pixman_image_create_bits(format, w, h, bits.get(), w * 4);
     if (!copy) return nullptr;
     // The samples the scaled draw takes: the same transform and filter from the same corner.
     pixman_image_set_transform(tex->image, &t);
@@ -327,10 +346,36 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
     found->image = copy;
     found->pixels = std::move(bits);
+    found->count = pixels;
     scaledPixels_ += pixels;
     scaledPixelsThisFrame_ += pixels;
     ++scaledCopiesMade_;
     return copy;
+}
+
+// The copy of what was just drawn scaled and opaque in full over its box: the
+// surface's pixels there are its samples, bit for bit (a picture with no
+// alpha composited over anything is its samples), so they are copied rather
+// than sampled again.
+void SoftwareRenderer::keepLanded() {
+    const long index = landed_;
+    landed_ = -1;
+    if (index < 0 || size_t(index) >= scaled_.size()) return;
+    ScaledCopy& c = scaled_[size_t(index)];
+    const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
+    const size_t pixels = size_t(w) * size_t(h);
+    if (c.image || scaledPixels_ + pixels > scaledBudget_) return;
+    std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
+    const uint32_t* from = pixman_image_get_data(surface_);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bits.get() + size_t(y) * size_t(w), from + size_t(c.box.y0 + y) * size_t(width_) + size_t(c.box.x0),
+                    size_t(w) * 4);
+    c.image = pixman_image_create_bits(kOpaqueFormat, w, h, bits.get(), w * 4);
+    if (!c.image) return;
+    c.pixels = std::move(bits);
+    c.count = pixels;
+    scaledPixels_ += pixels;
+    ++scaledCopiesMade_;
 }
 
 // --- drawing -----------------------------------------------------------------
@@ -450,7 +495,9 @@ void SoftwareRenderer::flush() {
                            pixman_region32_extents(&visible[i])->x2 == p.at.box.x1 &&
                            pixman_region32_extents(&visible[i])->y2 == p.at.box.y1;
         pixman_image_set_clip_region32(dst, whole ? nullptr : &visible[i]);
-        drawGroup(p.texture, tex, p.group, p.at, p.blend);
+        // An opaque picture drawn whole leaves its samples on the surface.
+        drawGroup(p.texture, tex, p.group, p.at, p.blend, p.hides && whole && tex && tex->image &&
+                                                              pixman_image_get_format(tex->image) == kOpaqueFormat);
     }
     if (dst) pixman_image_set_clip_region32(dst, nullptr);
     for (pixman_region32_t& r : visible) pixman_region32_fini(&r);
@@ -506,7 +553,7 @@ bool SoftwareRenderer::place(const Group& group, Placement& at) const {
 // (which keeps pixman's 16.16 numbers small), or its kept scaled copy; null
 // when the transform is beyond pixman's range.
 pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                                const Placement& at) {
+                                                const Placement& at, bool lands) {
     const PixelRect& box = at.box;
     pixman_f_transform ft;
     ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
@@ -527,7 +574,7 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrappe
     if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return nullptr;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     if (at.rectangle && !oneToOne && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
-        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box)) return copy;  // sampled already, 1:1
+        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return copy;  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     return tex->image;
@@ -575,7 +622,7 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool
 }
 
 void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
-                                 BlendMode blend) {
+                                 BlendMode blend, bool lands) {
     const Color4B& c = group.color;
     if (!tex) {
         // The colour alone, premultiplied (additive keeps the target's alpha).
@@ -586,12 +633,13 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         pixman_image_unref(src);
         return;
     }
-    pixman_image_t* src = pictureSource(texture, tex, group, at);
+    pixman_image_t* src = pictureSource(texture, tex, group, at, lands);
     if (!src) return;  // beyond pixman's range
     bool perChannel = false;
     pixman_image_t* mask = colourMask(c, blend, perChannel);
     composite(src, mask, perChannel, group, at, blend);
     if (mask) pixman_image_unref(mask);
+    keepLanded();
 }
 
 // --- clipping ----------------------------------------------------------------

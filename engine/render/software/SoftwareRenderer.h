@@ -33,7 +33,11 @@
 //    holds exactly the samples the scaled draw would take, so the picture is
 //    the same to the bit. Copies are bounded in pixels (setScaledCopyBudget),
 //    made at about one surface's worth a frame (the rest wait, drawn scaled)
-//    and dropped when unused for a while or when their picture changes.
+//    and dropped when unused for a while, when their picture changes or when
+//    it is drawn elsewhere (it moves). An opaque picture drawn in full is
+//    copied from the surface right after its first draw (a memcpy, where
+//    sampling it again would cost as much as the draw): a background at 2x
+//    costs the draw of one frame, not two.
 //
 // Pictures are held once. A Texture2D holds its pixels premultiplied (made
 // so when it is made), which is what pixman composites; the renderer wraps
@@ -180,17 +184,21 @@ private:
     // A group's steps: where it lands, its source (the picture through its
     // transform, or its colour), the colour as a mask, the composite.
     bool place(const Group& group, Placement& at) const;
+    // lands: the group is an opaque picture drawn in full (its samples are
+    // what the surface will hold there).
     pixman_image_t* pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                  const Placement& at);
+                                  const Placement& at, bool lands);
     void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
                    const Placement& at, BlendMode blend);
     void record(Texture2D* texture, Group& group, BlendMode blend);
     void flush();
     void fillClear(const void* coveredRegion);
     void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
-                   BlendMode blend);
+                   BlendMode blend, bool lands = false);
     pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
-                               const PixelRect& box);
+                               const PixelRect& box, bool lands);
+    void keepLanded();
+    long landed_ = -1;  // the copy to take from the surface after this draw
     void dropScaledCopies(Texture2D* texture, long unusedSince);
     void forgetCopyOf(Texture2D* tex) override;
 };
