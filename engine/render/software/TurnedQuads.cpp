@@ -163,10 +163,24 @@ bool linesOf(const Edges& e, int row, RowLines& lines) {
     return lines.count > 0;
 }
 
+inline uint8_t coverageByte(double sum) { return uint8_t(std::min(sum * (255.0 / kSubRows) + 0.5, 255.0)); }
+
 // The coverage of pixels x0 .. x0 + n - 1 (n <= kChunk) of a row, 0..255:
-// each line's length inside each pixel, summed (whole pixels by a running
-// count, the two partial ones at its ends directly), over the lines.
+// each line's length inside each pixel, summed over the lines. A few pixels
+// (an edge that is steep in this row) are summed one by one; a long run (an
+// edge nearly level) by a running count of the lines crossing each pixel
+// whole and the two partial pixels at each line's ends.
 void coverage(const RowLines& lines, int x0, int n, uint8_t* out) {
+    if (n <= 8) {
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + i;
+            double sum = 0;
+            for (int k = 0; k < lines.count; ++k)
+                sum += std::max(0.0, std::min(lines.r[k], x + 1) - std::max(lines.l[k], x));
+            out[i] = coverageByte(sum);
+        }
+        return;
+    }
     float part[kChunk];
     int whole[kChunk + 1];
     std::fill(part, part + n, 0.0f);
@@ -187,8 +201,7 @@ void coverage(const RowLines& lines, int x0, int n, uint8_t* out) {
     int run = 0;
     for (int i = 0; i < n; ++i) {
         run += whole[i];
-        const float c = (float(run) + part[i]) * (255.0f / kSubRows) + 0.5f;
-        out[i] = uint8_t(std::min(c, 255.0f));
+        out[i] = coverageByte(run + double(part[i]));
     }
 }
 
@@ -256,53 +269,87 @@ inline __m128i mul255x(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-// The filtered texel in the four low 16-bit lanes (r, g, b, a).
-inline __m128i bilinear(const Quad& q) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q.tl)), _mm_cvtsi32_si128(int(q.tr))), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q.bl)), _mm_cvtsi32_si128(int(q.br))), zero);
-    // Down: left texel's channels in lanes 0-3, right's in 4-7 (at most 255 x 128).
-    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - q.dy))),
-                                       _mm_mullo_epi16(bottom, _mm_set1_epi16(short(q.dy))));
-    // Across: left and right side by side, weighted and summed in 32 bits.
-    const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
-    const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((q.dx << 16) | (128 - q.dx)));
-    const __m128i x = _mm_srli_epi32(sum, 14);
-    return _mm_packs_epi32(x, x);
+// The two texels side by side of a sample's top and bottom rows (8 bytes
+// each, in the low half); Clamp: either may lie beyond the picture's edge.
+template <bool Clamp>
+inline void texelPairs(const Sampler& s, int32_t u, int32_t v, __m128i& top, __m128i& bottom) {
+    if (Clamp) {
+        const Quad q = fetch(s, u, v);
+        top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q.tl)), _mm_cvtsi32_si128(int(q.tr)));
+        bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q.bl)), _mm_cvtsi32_si128(int(q.br)));
+        return;
+    }
+    const uint32_t* at = s.texels + size_t(v >> 16) * size_t(s.w) + (u >> 16);
+    top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + s.w));
 }
 
+// The filtered texel of one sample: r, g, b, a in 32-bit lanes.
+template <bool Clamp>
+inline __m128i bilinear(const Sampler& s, int32_t u, int32_t v) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top, bottom;
+    texelPairs<Clamp>(s, u, v, top, bottom);
+    const int dx = (u >> 9) & 127, dy = (v >> 9) & 127;
+    // Down: the left texel's channels in lanes 0-3, the right one's in 4-7 (at most 255 x 128).
+    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_set1_epi16(short(128 - dy))),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(short(dy))));
+    // Across: left and right side by side, weighted and summed in 32 bits.
+    const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32((dx << 16) | (128 - dx))), 14);
+}
+
+// Two pixels at a time in 16-bit lanes (the first pixel's channels in 0-3).
 template <bool Multiply, bool Add, bool Covered>
+inline __m128i blendTwo(__m128i p, __m128i d, __m128i colour, __m128i cover) {
+    if (Multiply) p = mul255x(p, colour);
+    if (Covered) p = mul255x(p, cover);
+    if (!Add) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        d = mul255x(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    }
+    return _mm_add_epi16(d, p);  // packed with saturation
+}
+
+template <bool Multiply, bool Add, bool Covered, bool Clamp>
 void spanSse2(const Sampler& s, uint32_t* dst, int n, const uint8_t* cover, int32_t u, int32_t v, int32_t du,
               int32_t dv) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    const __m128i colour = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s.colour)), zero);
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
-        __m128i p = bilinear(fetch(s, u, v));
-        if (Multiply) p = mul255x(p, colour);
-        if (Covered) p = mul255x(p, _mm_set1_epi16(short(cover[i])));
-        __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst[i])), zero);
-        if (!Add) d = mul255x(d, _mm_sub_epi16(full, _mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3))));
-        d = _mm_add_epi16(d, p);
-        dst[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(d, d)));  // saturating
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(s.colour)), zero);
+    __m128i c = zero;
+    int i = 0;
+    for (; i + 1 < n; i += 2, u += 2 * du, v += 2 * dv) {
+        const __m128i p = _mm_packs_epi32(bilinear<Clamp>(s, u, v), bilinear<Clamp>(s, u + du, v + dv));
+        if (Covered) c = _mm_unpacklo_epi64(_mm_set1_epi16(short(cover[i])), _mm_set1_epi16(short(cover[i + 1])));
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(out), zero);
+        const __m128i r = blendTwo<Multiply, Add, Covered>(p, d, colour, c);
+        _mm_storel_epi64(out, _mm_packus_epi16(r, r));
+    }
+    if (i < n) {
+        const __m128i x = bilinear<Clamp>(s, u, v);
+        if (Covered) c = _mm_set1_epi16(short(cover[i]));
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst[i])), zero);
+        const __m128i r = blendTwo<Multiply, Add, Covered>(_mm_packs_epi32(x, x), d, colour, c);
+        dst[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
     }
 }
 #define WB_TURNED_SSE2 1
 #endif
 
-template <bool Multiply, bool Add, bool Covered>
+template <bool Multiply, bool Add, bool Covered, bool Clamp>
 SpanLoop loopFor() {
 #if defined(WB_TURNED_SSE2)
-    if (way != TurnedWay::PortableSpans) return spanSse2<Multiply, Add, Covered>;
+    if (way != TurnedWay::PortableSpans) return spanSse2<Multiply, Add, Covered, Clamp>;
 #endif
     return spanPortable<Multiply, Add, Covered>;
 }
 
-template <bool Covered>
+// Clamp: some sample of the span may reach beyond the picture's edge.
+template <bool Covered, bool Clamp>
 SpanLoop loopFor(bool multiply, bool add) {
-    if (add) return multiply ? loopFor<true, true, Covered>() : loopFor<false, true, Covered>();
-    return multiply ? loopFor<true, false, Covered>() : loopFor<false, false, Covered>();
+    if (add) return multiply ? loopFor<true, true, Covered, Clamp>() : loopFor<false, true, Covered, Clamp>();
+    return multiply ? loopFor<true, false, Covered, Clamp>() : loopFor<false, false, Covered, Clamp>();
 }
 
 // --- the rows ------------------------------------------------------------------
@@ -342,7 +389,7 @@ bool mappingOf(const TurnedGroup& g, const Outline& o, FixedMapping& fm) {
 struct Painter {
     Sampler sampler;
     FixedMapping mapping;
-    SpanLoop inside, edge;
+    SpanLoop inside, insideAtTheRim, edge;  // the span within the picture, reaching its rim, edge pixels
     const TurnedTarget* target;
 
     void span(int y, int x0, int x1, const RowLines* lines) const {
@@ -354,8 +401,17 @@ struct Painter {
             if (lines) coverage(*lines, x, n, cover);
             int32_t u, v;
             mapping.at(x, y, u, v);
-            (lines ? edge : inside)(sampler, row + x, n, cover, u, v, int32_t(mapping.m[0][0]),
-                                    int32_t(mapping.m[1][0]));
+            const int32_t du = int32_t(mapping.m[0][0]), dv = int32_t(mapping.m[1][0]);
+            SpanLoop loop = edge;
+            if (!lines) {
+                // The samples move in a line: the span's ends say whether any needs clamping.
+                const int64_t u1 = u + int64_t(n - 1) * du, v1 = v + int64_t(n - 1) * dv;
+                const bool within = std::min<int64_t>(u, u1) >= 0 && std::min<int64_t>(v, v1) >= 0 &&
+                                    (std::max<int64_t>(u, u1) >> 16) + 1 < sampler.w &&
+                                    (std::max<int64_t>(v, v1) >> 16) + 1 < sampler.h;
+                loop = within ? inside : insideAtTheRim;
+            }
+            loop(sampler, row + x, n, cover, u, v, du, dv);
             x += n;
         }
     }
@@ -392,8 +448,9 @@ bool drawTurnedGroup(const TurnedGroup& g, const TurnedTarget& target) {
     const bool multiply = add || p.r != 255 || p.g != 255 || p.b != 255 || p.a != 255;
     painter.sampler = Sampler{g.texels, g.texWidth, g.texHeight, 0};
     std::memcpy(&painter.sampler.colour, colour, 4);
-    painter.inside = loopFor<false>(multiply, add);
-    painter.edge = loopFor<true>(multiply, add);
+    painter.inside = loopFor<false, false>(multiply, add);
+    painter.insideAtTheRim = loopFor<false, true>(multiply, add);
+    painter.edge = loopFor<true, true>(multiply, add);
     painter.target = &target;
 
     const Edges edges = edgesOf(outline);
