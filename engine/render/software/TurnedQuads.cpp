@@ -205,6 +205,13 @@ void coverage(const RowLines& lines, int x0, int n, uint8_t* out) {
     }
 }
 
+// The pixel column or row holding a place, kept within int's range (a
+// picture stretched far beyond the target).
+inline int pixelOf(double v, bool up) {
+    const double p = up ? std::ceil(v) : std::floor(v);
+    return int(std::clamp(p, -1073741824.0, 1073741824.0));
+}
+
 // --- the span loops ------------------------------------------------------------
 
 struct Sampler {
@@ -419,8 +426,8 @@ struct Painter {
     void row(const Edges& e, int y) const {
         RowLines lines;
         if (!linesOf(e, y, lines)) return;
-        const int lo = int(std::floor(lines.lMin)), hi = int(std::ceil(lines.rMax));
-        const int in0 = int(std::ceil(lines.lMax)), in1 = int(std::floor(lines.rMin));
+        const int lo = pixelOf(lines.lMin, false), hi = pixelOf(lines.rMax, true);
+        const int in0 = pixelOf(lines.lMax, true), in1 = pixelOf(lines.rMin, false);
         if (lines.count < kSubRows || in0 >= in1) {
             span(y, lo, hi, &lines);
             return;
@@ -454,8 +461,8 @@ bool drawTurnedGroup(const TurnedGroup& g, const TurnedTarget& target) {
     painter.target = &target;
 
     const Edges edges = edgesOf(outline);
-    const int y0 = std::max(target.bounds.y0, int(std::floor(edges.minY)));
-    const int y1 = std::min(target.bounds.y1, int(std::ceil(edges.maxY)));
+    const int y0 = std::max(target.bounds.y0, pixelOf(edges.minY, false));
+    const int y1 = std::min(target.bounds.y1, pixelOf(edges.maxY, true));
     for (int y = y0; y < y1; ++y) painter.row(edges, y);
     ++drawnSoFar;
     return true;
