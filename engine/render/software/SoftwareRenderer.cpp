@@ -10,6 +10,7 @@
 #include "render/Premultiply.h"
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
+#include "render/software/TurnedQuads.h"
 #include "scene/GLView.h"
 
 namespace eng {
@@ -632,6 +633,24 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         composite(src, nullptr, false, group, at, blend);
         pixman_image_unref(src);
         return;
+    }
+    if (!at.rectangle && group.triangles() <= 2) {
+        // A turned picture (one triangle or a convex quad) is walked span by
+        // span over the pixels it touches (TurnedQuads.h), sampled from the
+        // box's corner as pixman would; other shapes go on to pixman.
+        double corners[12];
+        for (size_t i = 0; i < group.corners.size(); ++i) {
+            const Point& p = points_[size_t(group.corners[i])];
+            corners[2 * i] = p.x, corners[2 * i + 1] = p.y;
+        }
+        const TurnedGroup turned{corners, group.triangles(), group.a, group.b, group.c, group.d, group.e, group.f,
+                                 at.box.x0, at.box.y0, reinterpret_cast<const uint32_t*>(tex->bits), tex->width,
+                                 tex->height, c, blend};
+        // Held to its box, which the clip it was drawn under cut (the clip
+        // now, when the frame's draws are flushed, may be another).
+        pixman_image_t* dst = current();
+        if (drawTurnedGroup(turned, {pixman_image_get_data(dst), pixman_image_get_stride(dst) / 4, at.box}))
+            return;
     }
     pixman_image_t* src = pictureSource(texture, tex, group, at, lands);
     if (!src) return;  // beyond pixman's range

@@ -13,8 +13,11 @@
 //    or not) is one pixman_image_composite32 over the pixels whose centres it
 //    covers, the picture sampled through the exact affine transform with a
 //    bilinear filter (nearest when it lands 1:1 on whole pixels);
-//  - any other group (rotated or sheared parts, particles) goes through
-//    pixman_composite_triangles, whose coverage gives smooth edges;
+//  - a textured group that is one triangle or a convex quad (a part turned
+//    or sheared, a particle) is walked span by span over the pixels it
+//    touches, with smooth (coverage) edges (TurnedQuads.h);
+//  - any other group goes through pixman_composite_triangles, whose
+//    coverage gives smooth edges too;
 //  - a vertex colour that is not white is applied to the picture in a
 //    scratch image first (pixman has no "multiply the source by a colour"
 //    for the over operator), then that scratch image is composited;
