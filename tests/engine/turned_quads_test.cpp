@@ -120,10 +120,10 @@ protected:
         static const uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
         const long before = turnedGroupsDrawn();
         r.drawTriangles(pictures_[size_t(c.picture)], quad, 4, kIndices, c.oneTriangle ? 3 : 6, c.mode);
-        bySpans = turnedGroupsDrawn() - before;
         if (c.clipped) r.popClip();
         Image img;
-        EXPECT_TRUE(r.readPixels(img.width, img.height, img.rgba));
+        EXPECT_TRUE(r.readPixels(img.width, img.height, img.rgba));  // the frame's draws land by now
+        bySpans = turnedGroupsDrawn() - before;
         if (rt) r.setTarget(nullptr);
         return img;
     }
