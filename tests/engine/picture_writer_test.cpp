@@ -13,6 +13,7 @@
 
 using namespace eng;
 using picturetest::rgba;
+using picturetest::hex;
 using writegate::Gate;
 
 namespace {
@@ -236,4 +237,29 @@ TEST_F(PictureWriterTest, OnOneCoreANewPictureSupersedesDuringASlicedWrite) {
     EXPECT_EQ(writer.state(path("photo.png"), t3), PictureWriter::State::Written);
     EXPECT_EQ(decoded(path("photo.png")).rgba, straightCopy(third).rgba);
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"photo.png"});
+}
+
+// An opaque photo is kept as the render target's own texture, not a copy; a
+// drawing into the target afterwards goes into a new texture of its own, so
+// the photo kept (and the file) still hold the picture saved.
+TEST_F(PictureWriterTest, DrawingAgainAfterASaveLeavesTheKeptPhotoAlone) {
+    useSurface(40, 40);
+    FileUtils::instance().setWritablePath(dirPath);
+    RenderTexture* rt = RenderTexture::create(12, 10);
+    rt->beginWithClear(1, 0, 0, 1);
+    rt->end();
+    const Image red = rt->newImage();
+    ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
+    Texture2D* kept = TextureCache::instance().addImage(path("Image_Save.png"));
+    EXPECT_EQ(kept, rt->getTexture());
+
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->end();
+    EXPECT_NE(rt->getTexture(), kept);
+    EXPECT_EQ(hex(rt->getTexture()->image().pixel(3, 3)), hex(rgba(0, 0, 255)));
+    EXPECT_EQ(rt->getSprite()->getTexture(), rt->getTexture());
+    EXPECT_EQ(rt->getSprite()->getPictureName(), "Image_Save.png");
+    EXPECT_EQ(kept->image().rgba, red.rgba);
+    writer.finish();
+    EXPECT_EQ(decoded(path("Image_Save.png")).rgba, red.rgba);
 }
