@@ -76,6 +76,11 @@ std::string absoluteFilePath(const std::string& path);
 // spelled) is still going on: then the file is whole, new or old. Readers of
 // FileUtils wait so; whoever hands a file to another program waits first.
 void waitForWritesOf(const std::string& path);
+// Whoever waits so lends its time to the write: a writer that works only in
+// time lent to it (render/PictureWriter.h, where the game has one core) hears
+// waiting(true) before a wait that must block and waiting(false) after it.
+using WriteWaitListener = void (*)(bool waiting);
+void setWriteWaitListener(WriteWaitListener listener);
 // Reads the whole file at path into bytes when it is a regular file of at
 // most maxBytes (a link is followed to what it names). A FIFO, a device such
 // as /dev/zero, a socket or a folder is never read (not even opened in a way

@@ -75,7 +75,33 @@ private:
 // it is missing, larger than any picture or not a readable PNG.
 Image loadPngFile(const std::string& path);
 // Encode an RGBA PNG with its alpha channel into out; false on any error.
+// It is PngEncoder run to the end: the same bytes.
 bool encodePng(const Image& img, std::string& out);
+
+// A PNG encoded a slice of rows at a time (a picture saved in the time frames
+// lend: render/PictureWriter.h). start() takes a picture whose pixels it reads
+// where they are, so they must stay put and unchanged until done(); each
+// encodeRows(n) encodes at most n more rows (the last one ends the file);
+// bytes() is the file so far, whole once done().
+class PngEncoder {
+public:
+    PngEncoder();
+    ~PngEncoder();
+    PngEncoder(PngEncoder&&) noexcept;
+    PngEncoder& operator=(PngEncoder&&) noexcept;
+
+    bool start(const Image& img);  // false: empty, too large, or pixels not its size (nothing held)
+    bool encodeRows(int rows);     // false once the stream failed, or before start()
+    bool done() const;
+    int rowsDone() const;
+    int height() const;
+    const std::string& bytes() const;
+    std::string take();  // the bytes, leaving the encoder empty
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 // Write an RGBA PNG with its alpha channel in place (writeFileAtomically); false
 // on any error, with the reason in *why (the old file under path stays whole).
 bool savePng(const Image& img, const std::string& path, std::string* why = nullptr);

@@ -1,5 +1,6 @@
 #include "render/PictureWriter.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/BackgroundThread.h"
@@ -15,6 +16,9 @@ constexpr bool kHasThreads = false;
 #else
 constexpr bool kHasThreads = true;
 #endif
+// Pixel bytes divided and encoded in one slice of the worker: some 0.1-0.2 ms
+// of work (64 rows of a 1024-wide picture), all that runs on after lent time ends.
+constexpr size_t kSliceBytes = size_t(256) << 10;
 }  // namespace
 
 PictureWriter& PictureWriter::instance() {
@@ -24,7 +28,30 @@ PictureWriter& PictureWriter::instance() {
     return *writer;
 }
 
-PictureWriter::PictureWriter() : inline_(!kHasThreads), oneCore_(usableCores() == 1) {}
+PictureWriter::PictureWriter() : inline_(!kHasThreads), oneCore_(usableCores() == 1) {
+    setWriteWaitListener(&PictureWriter::lendWhileWaiting);
+}
+
+void PictureWriter::setOneCore(bool forced) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    oneCore_ = forced || usableCores() == 1;
+    work_.notify_all();  // free to work at once now, perhaps
+}
+
+void PictureWriter::startLending() {
+    ++lent_;
+    if (!inline_ && !worker_.joinable() && !queue_.empty()) worker_ = std::thread([this] { run(); });
+    work_.notify_all();
+}
+
+void PictureWriter::lendWhileWaiting(bool waiting) {
+    PictureWriter& writer = instance();
+    std::lock_guard<std::mutex> lock(writer.mutex_);
+    if (waiting)
+        writer.startLending();
+    else
+        --writer.lent_;
+}
 
 bool PictureWriter::hasWork() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -35,7 +62,9 @@ void PictureWriter::lendTime(double ms) {
     if (ms <= 0 || !oneCore_) return;
     std::unique_lock<std::mutex> lock(mutex_);
     if (idleFor(nullptr)) return;
+    startLending();
     done_.wait_for(lock, std::chrono::duration<double, std::milli>(ms), [&] { return idleFor(nullptr); });
+    --lent_;  // the worker stops after the slice it is doing
 }
 
 void PictureWriter::setInline(bool atOnce) {
@@ -43,6 +72,8 @@ void PictureWriter::setInline(bool atOnce) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (atOnce == inline_ && (atOnce || worker_.joinable())) return;
     inline_ = atOnce;
+    // On one core pictures may wait for a worker never started: it writes them now.
+    if (atOnce && !worker_.joinable() && !queue_.empty()) worker_ = std::thread([this] { run(); });
     if (atOnce && worker_.joinable()) {
         // The worker writes what it holds, then stops.
         stopping_ = true;
@@ -83,8 +114,11 @@ long PictureWriter::write(const std::string& path, Image picture, bool premultip
     lock.lock();
     outcomes_[path] = Outcome{ticket, State::Pending, ""};
     if (!inline_) {
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        // On one core the worker is not woken (nor started): it would take
+        // the core in the middle of this frame. It starts in lent time.
         queue_.push_back(std::move(job));
+        if (!mayWork()) return ticket;
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
         work_.notify_one();
         return ticket;
     }
@@ -99,37 +133,65 @@ long PictureWriter::write(const std::string& path, Image picture, bool premultip
 }
 
 PictureWriter::Outcome PictureWriter::save(Job& job, std::string& why) {
-    if (job.premultiplied) unpremultiplyPixels(job.picture.rgba);
-    std::string bytes;
-    Outcome outcome{job.ticket, State::Failed, ""};
-    if (!encodePng(job.picture, bytes)) {
-        why = "cannot encode the picture";
-        abandonAtomicWrite(job.file);
-        return outcome;
+    Outcome outcome{job.ticket, State::Pending, ""};
+    while (!saveSlice(job, outcome, why)) {
     }
-    const std::string path = job.file.path;
-    if (!completeAtomicWrite(job.file, bytes, &why)) return outcome;
-    outcome.state = State::Written;
-    outcome.stamp = FileUtils::fileStamp(path);
     return outcome;
 }
 
+bool PictureWriter::saveSlice(Job& job, Outcome& outcome, std::string& why) {
+    Image& picture = job.picture;
+    PngEncoder& encoder = job.encoder;
+    if (!job.begun) {
+        job.begun = true;
+        if (!encoder.start(picture)) encoder = PngEncoder();
+    }
+    if (encoder.height() > 0 && !encoder.done()) {
+        const size_t stride = size_t(picture.width) * 4;
+        const int from = encoder.rowsDone();
+        const int rows = std::min(encoder.height() - from, std::max(1, int(kSliceBytes / stride)));
+        // The rows still premultiplied are divided as they are reached.
+        if (job.premultiplied)
+            unpremultiplyPixels(picture.rgba.data() + size_t(from) * stride, size_t(rows) * size_t(picture.width));
+        if (encoder.encodeRows(rows)) return false;  // the file's write is a slice of its own
+    }
+    outcome.state = State::Failed;
+    if (!encoder.done()) {
+        why = "cannot encode the picture";
+        abandonAtomicWrite(job.file);
+        return true;
+    }
+    const std::string path = job.file.path;
+    const std::string bytes = encoder.take();
+    picture = Image{};
+    if (!completeAtomicWrite(job.file, bytes, &why)) return true;
+    outcome.state = State::Written;
+    outcome.stamp = FileUtils::fileStamp(path);
+    return true;
+}
+
 void PictureWriter::run() {
-    // On one core a picture is then written in the time the frames leave,
-    // not in the frame that took it; finish() and waitFor() sleep and so
-    // leave the worker the core.
+    // A background thread: with cores to spare it never slows the game's;
+    // on one core it runs only in time lent to it anyway.
     becomeBackgroundThread();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        work_.wait(lock, [this] { return stopping_ || (!queue_.empty() && mayWork()); });
         if (queue_.empty()) return;  // stopping, and nothing left to write
         Job job = std::move(queue_.front());
         queue_.pop_front();
         current_ = job.file.path;
-        lock.unlock();
         std::string why;
-        Outcome outcome = save(job, why);
-        lock.lock();
+        Outcome outcome{job.ticket, State::Pending, ""};
+        // A slice at a time, each only while the worker may work (on one
+        // core: while time is lent to it).
+        for (bool saved = false; !saved;) {
+            work_.wait(lock, [this] { return mayWork(); });
+            lock.unlock();
+            saved = saveSlice(job, outcome, why);
+            ++slices_;
+            lock.lock();
+        }
         // A newer write of the path may only be queued meanwhile (it waited
         // for this file to end), so this is still the newest outcome but for
         // that newer one's ticket.
@@ -151,7 +213,9 @@ bool PictureWriter::idleFor(const std::string* path) const {
 void PictureWriter::waitFor(const std::string& path) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        startLending();  // the waiting is lent to the worker: on one core it works only so
         done_.wait(lock, [&] { return idleFor(&path); });
+        --lent_;
     }
     logFailures();
 }
@@ -159,7 +223,9 @@ void PictureWriter::waitFor(const std::string& path) {
 void PictureWriter::finish() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        startLending();
         done_.wait(lock, [&] { return idleFor(nullptr); });
+        --lent_;
     }
     logFailures();
 }

@@ -20,12 +20,19 @@
 //   game's thread, the next time the game hands over, asks after or waits for
 //   a write.
 // - Pictures may be handed over premultiplied (as a render target holds
-//   them): the worker divides the alpha out before encoding.
+//   them): the worker divides the alpha out, slice by slice as it encodes.
+// - Where the process may use one core only, the worker works only in time
+//   the game's thread lends it (lendTime, waitFor, finish, and any wait of
+//   FileUtils for the file): a slice of rows at a time (PngEncoder), checking
+//   between slices whether time is still lent, so that once lendTime returns
+//   it stops within a slice and the game's thread has the core. Handing a
+//   picture over does not wake it there. With cores to spare it works at once.
 // - Where there are no threads (the browser build: emscripten without
 //   pthreads) and after setInline(true), write() does it all at once in the
 //   caller, with the same results; a failure is then reported by write().
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -64,15 +71,24 @@ public:
     // Whether a picture handed over is still being saved.
     bool hasWork();
     // The frame's spare time, lent to the worker: where the game has one core
-    // (the worker runs only when the game's thread sleeps, base/BackgroundThread.h)
-    // the caller sleeps up to ms while a picture is being saved, so the saving
-    // goes on a few milliseconds a frame instead of in whatever frame the
-    // system chose. With cores to spare, or nothing to save, it returns at once.
+    // the caller sleeps up to ms while a picture is being saved and the worker
+    // saves it slice by slice meanwhile, so the saving goes on a millisecond
+    // or so a frame instead of in whatever frame the system chose; once this
+    // returns, the worker stops after the slice it is doing. With cores to
+    // spare, or nothing to save, it returns at once.
     void lendTime(double ms);
 
     // All at once in the caller (the default where there are no threads).
     void setInline(bool atOnce);
     bool isInline() const { return inline_; }
+
+    // True: the one-core way (work only in lent time) whatever the machine,
+    // for the tests; false: the machine's own way.
+    void setOneCore(bool forced);
+    bool isOneCore() const { return oneCore_; }
+    // Slices of saving the worker has done so far (rows encoded, a file
+    // written): how far lent time took it.
+    long slicesDone() const { return slices_; }
 
 private:
     PictureWriter();
@@ -81,6 +97,8 @@ private:
         Image picture;
         bool premultiplied = false;
         long ticket = 0;
+        bool begun = false;  // the encoder has the picture
+        PngEncoder encoder;
     };
     struct Outcome {
         long ticket = 0;
@@ -88,9 +106,15 @@ private:
         std::string stamp;
     };
     void run();                          // the worker
-    Outcome save(Job& job, std::string& why);  // encodes and writes one picture
+    Outcome save(Job& job, std::string& why);  // encodes and writes one picture at once
+    // One slice of saving: rows divided and encoded, or the file written.
+    // True once the picture is saved or has failed (outcome says which).
+    static bool saveSlice(Job& job, Outcome& outcome, std::string& why);
     void logFailures();                  // in the game's thread
     bool idleFor(const std::string* path) const;  // mutex held
+    bool mayWork() const { return !oneCore_ || lent_ > 0 || stopping_; }  // mutex held
+    void startLending();                 // mutex held: starts the worker when it has work
+    static void lendWhileWaiting(bool waiting);  // FileUtils' waits for a file
 
     std::mutex mutex_;
     std::condition_variable work_, done_;
@@ -100,7 +124,9 @@ private:
     std::vector<std::pair<std::string, std::string>> failures_;  // path and why, not logged yet
     bool stopping_ = false;
     bool inline_ = false;
-    bool oneCore_ = false;  // the process may run on one core only: lendTime sleeps
+    std::atomic<bool> oneCore_{false};  // the process may run on one core only: lendTime sleeps
+    int lent_ = 0;                      // threads lending the worker their time now
+    std::atomic<long> slices_{0};
     long lastTicket_ = 0;
     std::thread worker_;
 };

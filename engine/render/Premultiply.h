@@ -54,6 +54,16 @@ inline void unpremultiplyPixels(uint8_t* rgba, size_t pixelCount) {
     }
 }
 inline void unpremultiplyPixels(std::vector<uint8_t>& rgba) { unpremultiplyPixels(rgba.data(), rgba.size() / 4); }
+// Premultiplied pixels as they come back from a file of their straight colour
+// (divided, then multiplied again): a saved picture read back. Opaque pixels
+// are their own straight colour and stay as they are.
+inline void roundTripPixels(uint8_t* rgba, size_t pixelCount) {
+    for (uint8_t* p = rgba; p != rgba + pixelCount * 4; p += 4) {
+        if (p[3] == 255) continue;
+        unpremultiplyPixels(p, 1);
+        premultiplyPixels(p, 1);
+    }
+}
 inline Image straightCopy(const Image& premultipliedPicture) {
     Image out = premultipliedPicture;
     unpremultiplyPixels(out.rgba.data(), out.rgba.size() / 4);

@@ -14,6 +14,14 @@ namespace {
 
 constexpr int kMaxSide = 8192;
 
+// A texture of the size alone, its pixels to come (replacePixels).
+Texture2D* blankTexture(int width, int height) {
+    Image shape;  // no pixels to premultiply
+    shape.width = width;
+    shape.height = height;
+    return Texture2D::createWithImage(std::move(shape), "");
+}
+
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) { return createAndInit<RenderTexture>(width, height); }
@@ -22,10 +30,7 @@ bool RenderTexture::init(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     width_ = width;
     height_ = height;
-    Image shape;  // the size alone: no pixels to premultiply
-    shape.width = width;
-    shape.height = height;
-    texture_ = Texture2D::createWithImage(std::move(shape), "");
+    texture_ = blankTexture(width, height);
     // Clear pixels are premultiplied already: handed over as they are, not
     // walked through once more (a photo's frame is short of time).
     texture_->replacePixels(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));
@@ -66,6 +71,16 @@ void RenderTexture::end() {
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;
     if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
+        if (textureKept_) {
+            // The photo saved last is the cache's now: the new picture goes in a texture of its own.
+            Texture2D* fresh = blankTexture(width_, height_);
+            texture_->release();
+            texture_ = fresh;
+            texture_->retain();
+            const std::string name = sprite_->getPictureName();
+            sprite_->setTexture(texture_, name);
+            textureKept_ = false;
+        }
         // Blending onto a transparent target leaves each pixel's colour
         // multiplied by its alpha: premultiplied, as the texture holds it.
         texture_->replacePixels(std::move(pixels));
@@ -80,18 +95,30 @@ Image RenderTexture::newImage() const { return texture_ ? straightCopy(texture_-
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
     std::string why;
-    Image picture = newImage();
-    // The picture's pixels are copied here; encoding and writing them happen
-    // off the frame (PictureWriter). The folder is checked now.
-    const long ticket = PictureWriter::instance().write(path, picture, /*premultiplied=*/false, &why);
+    // The writer's own copy of the pixels, as the target holds them: it
+    // divides the alpha out as it encodes, off the frame (PictureWriter). The
+    // folder is checked now.
+    const long ticket = PictureWriter::instance().write(path, texture_->image(), /*premultiplied=*/true, &why);
     if (!ticket) {
         // Written in place: the old picture under this name stays whole.
         logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
     // Read back (the photo booth shows the photo it took) at once, while it is
-    // being written: the file will decode to these very pixels.
-    TextureCache::instance().keepPictureBeingWritten(path, std::move(picture), ticket);
+    // being written, as the file will decode: an opaque pixel is its own
+    // straight colour, so an opaque picture is the target's texture itself;
+    // see-through pixels are divided and multiplied again, in a copy.
+    Texture2D* photo = texture_;
+    if (texture_->opaque()) {
+        textureKept_ = true;
+    } else {
+        photo = blankTexture(width_, height_);
+        std::vector<uint8_t> pixels = texture_->image().rgba;
+        roundTripPixels(pixels.data(), pixels.size() / 4);
+        photo->replacePixels(std::move(pixels));
+    }
+    photo->name_ = absoluteFilePath(path);
+    TextureCache::instance().keepPictureBeingWritten(path, photo, ticket);
     events::record("file", {{"path", name}});
     sprite_->setTexture(texture_, name);  // the picture now has a name
     return true;

@@ -32,7 +32,9 @@ public:
     void beginWithClear(float r, float g, float b, float a);
     void end();
     // Saves to writablePath + name: the pixels are copied now and written off
-    // the frame (PictureWriter.h). False when it cannot be written (a missing
+    // the frame (PictureWriter.h); the texture cache holds the photo under
+    // its path at once (an opaque picture is this target's own texture, so
+    // drawing into the target again gives it a new one). False when it cannot be written (a missing
     // or unwritable folder is found at once); a write that fails later keeps
     // the old file and is logged. Records a {"kind":"file"} event when taken.
     bool saveToFile(const std::string& name);
@@ -50,6 +52,7 @@ private:
     Sprite* sprite_ = nullptr;
     int width_ = 0, height_ = 0;
     Renderer* drawingInto_ = nullptr;  // the renderer between begin and end
+    bool textureKept_ = false;         // the cache holds texture_ as a saved photo: never redrawn
     void start(Color4F clearColor);
 };
 

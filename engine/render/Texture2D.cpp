@@ -110,12 +110,12 @@ void TextureCache::keep(const std::string& fullPath, const std::string& stamp, T
     trim();
 }
 
-void TextureCache::keepPictureBeingWritten(const std::string& path, Image picture, long ticket) {
-    if (picture.empty()) return;
+void TextureCache::keepPictureBeingWritten(const std::string& path, Texture2D* photo, long ticket) {
+    if (!photo || photo->image().empty()) return;
     // Kept under the file's one spelling, so an absolute name of a relative
     // writable folder finds it. The writer knows the write by its own path.
     const std::string fullPath = absoluteFilePath(path);
-    keep(fullPath, "", Texture2D::createWithImage(std::move(picture), fullPath));
+    keep(fullPath, "", photo);
     if (kept_.count(fullPath)) beingWritten_[fullPath] = BeingWritten{ticket, path};
     settleWrites();  // written at once where there are no threads
 }

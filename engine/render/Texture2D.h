@@ -85,12 +85,13 @@ public:
     size_t count() const;  // pictures held by name (misses are not counted)
 
     // A picture being written to the file at path off the frame (a saved
-    // photo; PictureWriter's ticket), straight RGBA as the file will hold it:
-    // kept premultiplied exactly as decoding the file would give it, so asking
-    // for the path gets it at once, without waiting for or reading the file;
-    // once written it is kept by the file's stamp like any decoded picture,
-    // and when the write fails it is let go (the file holds the old picture).
-    void keepPictureBeingWritten(const std::string& path, Image picture, long ticket);
+    // photo; PictureWriter's ticket), its premultiplied pixels exactly what
+    // decoding the file will give, never changed from now on: kept (retained),
+    // so asking for the path gets it at once, without waiting for or reading
+    // the file; once written it is kept by the file's stamp like any decoded
+    // picture, and when the write fails it is let go (the file holds the old
+    // picture).
+    void keepPictureBeingWritten(const std::string& path, Texture2D* photo, long ticket);
 
     // Bytes of the pictures kept that no name, sprite or other holder uses now.
     size_t keptBytes() const;

@@ -107,6 +107,50 @@ TEST_F(PngTest, EncodedFileDecodesToTheSamePixels) {
     }
 }
 
+// Sliced, the encoder writes the very bytes encodePng does however the rows
+// are cut: a row at a time, odd slices, one short of the whole, the whole
+// picture and more in one call (the noise spans several pixel chunks).
+TEST_F(PngTest, EncodingInSlicesGivesTheSameBytes) {
+    std::mt19937 random(11);
+    const Image pictures[] = {
+        makeImage(1, 1, [](int, int) { return rgba(10, 20, 30, 40); }),
+        gradient(17, 9),
+        makeImage(1, 13, [](int, int y) { return rgba(0, 0, 0, uint8_t(y * 19)); }),
+        makeImage(129, 1, [](int x, int) { return rgba(uint8_t(x), 0, uint8_t(255 - x), uint8_t(x * 2)); }),
+        makeImage(301, 67, [&](int, int) { return uint32_t(random()); }),
+    };
+    for (const Image& img : pictures) {
+        std::string whole;
+        ASSERT_TRUE(encodePng(img, whole));
+        for (int slice : {1, 2, 7, img.height - 1, img.height, img.height + 5}) {
+            if (slice < 1) continue;
+            SCOPED_TRACE(testing::Message() << img.width << " x " << img.height << ", " << slice << " rows a slice");
+            PngEncoder encoder;
+            ASSERT_TRUE(encoder.start(img));
+            int calls = 0;
+            while (!encoder.done()) {
+                ASSERT_LT(calls, img.height);
+                ASSERT_TRUE(encoder.encodeRows(slice));
+                ++calls;
+                EXPECT_EQ(encoder.rowsDone(), std::min(img.height, calls * slice));
+            }
+            EXPECT_EQ(calls, (img.height + slice - 1) / slice);
+            EXPECT_TRUE(encoder.encodeRows(slice));  // past the end: nothing more
+            EXPECT_EQ(encoder.bytes(), whole);
+            EXPECT_EQ(encoder.take(), whole);
+        }
+    }
+    PngEncoder encoder;
+    EXPECT_FALSE(encoder.encodeRows(1));  // not started
+    Image short1 = gradient(4, 4);
+    short1.rgba.pop_back();
+    EXPECT_FALSE(encoder.start(short1));
+    EXPECT_FALSE(encoder.start(Image{}));
+    EXPECT_FALSE(encoder.encodeRows(1));
+    EXPECT_FALSE(encoder.done());
+    EXPECT_TRUE(encoder.bytes().empty());
+}
+
 TEST_F(PngTest, SaveFailsCleanlyOnBadInput) {
     Image good = gradient(4, 4);
     Image empty;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <utility>
@@ -33,8 +34,13 @@ public:
     void open() {
         if (!isOpen_.exchange(true)) open_.set_value();
     }
-    // Until the worker is held at the gate.
-    void waitForTheWorker() { entered_.get_future().wait(); }
+    // Until the worker is held at the gate; the time is lent to it, as it
+    // works only so where the game has one core.
+    void waitForTheWorker() {
+        auto entered = entered_.get_future();
+        while (entered.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            eng::PictureWriter::instance().lendTime(1);
+    }
 
 private:
     std::string name_;

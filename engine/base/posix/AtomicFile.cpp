@@ -110,12 +110,29 @@ std::string absoluteFilePath(const std::string& path) {
     return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
 }
 
+namespace {
+std::atomic<WriteWaitListener> waitListener{nullptr};
+}  // namespace
+
+void setWriteWaitListener(WriteWaitListener listener) { waitListener = listener; }
+
 void waitForWritesOf(const std::string& path) {
     WritesGoingOn& w = going();
     if (w.total == 0 || path.empty()) return;  // the usual case costs one load
     const std::string key = absoluteFilePath(path);
     std::unique_lock<std::mutex> lock(w.mutex);
-    w.ended.wait(lock, [&] { return w.count.find(key) == w.count.end(); });
+    auto ended = [&] { return w.count.find(key) == w.count.end(); };
+    if (ended()) return;
+    // Heard outside the lock: the writer ends the write, which takes it.
+    const WriteWaitListener listener = waitListener;
+    if (listener) {
+        lock.unlock();
+        listener(true);
+        lock.lock();
+    }
+    w.ended.wait(lock, ended);
+    lock.unlock();
+    if (listener) listener(false);
 }
 
 bool beginAtomicWrite(const std::string& path, AtomicWrite& write, std::string* why) {

@@ -2,13 +2,18 @@
 // photo is saved inside a frame, so it is written for speed: every row takes
 // the "up" filter (one subtraction a byte, which the compiler vectorises) and
 // deflate runs at its fastest level, row by row, so no filtered copy of the
-// picture is ever held. Decoding is our own too (PngDecode.cpp).
+// picture is ever held. PngEncoder goes a slice of rows at a time (the
+// picture writer's worker, which on one core works only in time the frames
+// lend it); encodePng is it run to the end. Decoding is our own too
+// (PngDecode.cpp).
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,8 @@ public:
     ~IdatWriter() {
         if (ok_) deflateEnd(&zs_);
     }
+    IdatWriter(const IdatWriter&) = delete;
+    IdatWriter& operator=(const IdatWriter&) = delete;
     bool feed(const unsigned char* data, size_t size, bool last) {
         if (!ok_) return false;
         zs_.next_in = const_cast<unsigned char*>(data);
@@ -78,12 +85,33 @@ private:
 
 }  // namespace
 
-bool encodePng(const Image& img, std::string& bytes) {
-    bytes.clear();
+// The file so far, the deflate stream its rows go through, and the one
+// filtered row: the picture's pixels are read where they are.
+struct PngEncoder::State {
+    explicit State(const Image& img) : pixels(img.rgba.data()), width(img.width), height(img.height),
+                                       stride(size_t(img.width) * 4), idat(bytes), row(stride + 1) {}
+    const uint8_t* pixels;
+    int width, height;
+    size_t stride;
+    std::string bytes;
+    IdatWriter idat;  // writes into bytes: made after it
+    std::vector<unsigned char> row;
+    int next = 0;      // the next row to encode
+    bool failed = false;
+};
+
+PngEncoder::PngEncoder() = default;
+PngEncoder::~PngEncoder() = default;
+PngEncoder::PngEncoder(PngEncoder&&) noexcept = default;
+PngEncoder& PngEncoder::operator=(PngEncoder&&) noexcept = default;
+
+bool PngEncoder::start(const Image& img) {
+    s_.reset();
     if (img.empty() || img.width > kMaxPictureSide || img.height > kMaxPictureSide ||
         img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
         return false;
-    const size_t stride = size_t(img.width) * 4;
+    s_ = std::make_unique<State>(img);
+    std::string& bytes = s_->bytes;
     bytes.assign("\x89PNG\r\n\x1a\n", 8);
     const uint32_t w = uint32_t(img.width), h = uint32_t(img.height);
     const unsigned char header[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
@@ -92,27 +120,54 @@ bool encodePng(const Image& img, std::string& bytes) {
                                     6,  // colour type: RGBA
                                     0, 0, 0};  // deflate, adaptive filters, not interlaced
     putChunk(bytes, "IHDR", header, sizeof header);
+    return true;
+}
 
-    IdatWriter idat(bytes);
-    std::vector<unsigned char> row(stride + 1);
-    const uint8_t* pixels = img.rgba.data();
-    for (int y = 0; y < img.height; ++y) {
-        const uint8_t* line = pixels + size_t(y) * stride;
+bool PngEncoder::encodeRows(int rows) {
+    if (!s_ || s_->failed) return false;
+    State& s = *s_;
+    const size_t stride = s.stride;
+    for (int end = s.next + std::max(0, std::min(rows, s.height - s.next)); s.next < end; ++s.next) {
+        const int y = s.next;
+        const uint8_t* line = s.pixels + size_t(y) * stride;
         if (y == 0) {
-            row[0] = 0;  // the first row has nothing above it
-            std::memcpy(row.data() + 1, line, stride);
+            s.row[0] = 0;  // the first row has nothing above it
+            std::memcpy(s.row.data() + 1, line, stride);
         } else {
-            row[0] = kFilterUp;
+            s.row[0] = kFilterUp;
             const uint8_t* above = line - stride;
-            unsigned char* to = row.data() + 1;
+            unsigned char* to = s.row.data() + 1;
             for (size_t i = 0; i < stride; ++i) to[i] = uint8_t(line[i] - above[i]);
         }
-        if (!idat.feed(row.data(), row.size(), y + 1 == img.height)) {
-            bytes.clear();
+        const bool last = y + 1 == s.height;
+        if (!s.idat.feed(s.row.data(), s.row.size(), last)) {
+            s.failed = true;
+            s.bytes.clear();
             return false;
         }
+        if (last) putChunk(s.bytes, "IEND", nullptr, 0);
     }
-    putChunk(bytes, "IEND", nullptr, 0);
+    return true;
+}
+
+bool PngEncoder::done() const { return s_ && !s_->failed && s_->next == s_->height; }
+int PngEncoder::rowsDone() const { return s_ ? s_->next : 0; }
+int PngEncoder::height() const { return s_ ? s_->height : 0; }
+const std::string& PngEncoder::bytes() const {
+    static const std::string kNone;
+    return s_ ? s_->bytes : kNone;
+}
+std::string PngEncoder::take() {
+    std::string out = s_ ? std::move(s_->bytes) : std::string();
+    s_.reset();
+    return out;
+}
+
+bool encodePng(const Image& img, std::string& bytes) {
+    bytes.clear();
+    PngEncoder encoder;
+    if (!encoder.start(img) || !encoder.encodeRows(img.height)) return false;
+    bytes = encoder.take();
     return true;
 }
 
