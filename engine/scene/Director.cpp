@@ -122,6 +122,13 @@ bool Director::drawFrame(bool always) {
 
 void Director::drawScene() { drawFrame(true); }
 
+double Director::spareRoomMs(double frameMs, double usualFrameMs, double intervalMs) {
+    if (usualFrameMs > 0 && frameMs > 2 * usualFrameMs) return 0;
+    double room = std::min(kMostPrepareMs, intervalMs - frameMs - kPrepareMarginMs);
+    if (usualFrameMs > 0) room = std::min(room, std::max(kLeastPrepareMs, usualFrameMs));
+    return std::max(0.0, room);
+}
+
 void Director::setAnimationInterval(double seconds) {
     if (seconds <= 0 || seconds == interval_) return;
     otherTimeElapsed_ += double(intervalsElapsed_) * interval_;  // keep the time so far
@@ -163,13 +170,17 @@ void Director::mainLoop(float dt) {
         TextureCache& cache = TextureCache::instance();
         PictureWriter& writer = PictureWriter::instance();
         if (cache.hasPrepareQueue() || writer.hasWork()) {
-            const double room = std::min(kMostPrepareMs, interval_ * 1000 - ms(start, drawn) - kPrepareMarginMs);
+            const double room = spareRoomMs(ms(start, drawn), usualFrameMs_, interval_ * 1000);
             if (room > 0) {
                 writer.lendTime(room);
                 const double left = room - ms(drawn, Clock::now());
                 if (left > 0 && cache.hasPrepareQueue()) cache.prepareSome(left);
                 lastFrame_.prepareMs = ms(drawn, Clock::now());
             }
+        }
+        if (lastFrame_.drawn) {
+            const double own = ms(start, drawn);
+            usualFrameMs_ = usualFrameMs_ > 0 ? usualFrameMs_ + (own - usualFrameMs_) / 32 : own;
         }
         ++totalFrames_;
         lastFrame_.ran = true;
@@ -213,6 +224,7 @@ void Director::reset() {
     totalTime_ = 0;
     totalFrames_ = 0;
     lastFrame_ = FrameReport{};
+    usualFrameMs_ = 0;
     intervalsElapsed_ = 0;
     otherTimeElapsed_ = 0;
     events::setTime(0);

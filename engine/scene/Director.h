@@ -88,6 +88,13 @@ public:
     // making some frames half as long again as the rest.
     static constexpr double kMostPrepareMs = 1;
     static constexpr double kPrepareMarginMs = 2;
+    // Nor more than the usual drawn frame's own work (a running average),
+    // though at least kLeastPrepareMs, and nothing in a frame that already
+    // took over twice the usual: spare work never makes a long frame (the
+    // photo, a scene's first) longer, nor a light scene's frames twice what
+    // they are. 0 when unknown yet.
+    static constexpr double kLeastPrepareMs = 0.25;
+    static double spareRoomMs(double frameMs, double usualFrameMs, double intervalMs);
     // Told of every scene that starts, once it has entered (the game learns
     // here which scene runs). Empty: nobody is told; reset() empties it.
     void setSceneStartedListener(std::function<void(Scene*)> listener);
@@ -133,6 +140,7 @@ private:
     double otherTimeElapsed_ = 0;              // ... plus every other dt
     void advanceClock(float dt);
     FrameReport lastFrame_;
+    double usualFrameMs_ = 0;  // a running average of drawn frames' update and drawing
     Renderer* renderer_ = nullptr;
     std::unique_ptr<FrameSignature> signature_;  // while a renderer is set
     bool skipStill_ = true;
