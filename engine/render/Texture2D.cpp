@@ -32,8 +32,13 @@ void Texture2D::removeListener(Listener* listener) {
 }
 
 Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
+    const bool opaque = premultiplyPixels(img.rgba.data(), img.rgba.size() / 4);
+    return createWithPremultipliedImage(std::move(img), opaque, name);
+}
+
+Texture2D* Texture2D::createWithPremultipliedImage(Image img, bool opaque, const std::string& name) {
     auto* tex = new Texture2D();
-    tex->opaque_ = premultiplyPixels(img.rgba.data(), img.rgba.size() / 4);
+    tex->opaque_ = opaque;
     tex->image_ = std::move(img);
     tex->name_ = name;
     tex->autorelease();
@@ -273,24 +278,47 @@ bool TextureCache::startPreparing(const std::string& name, const ToPrepare& what
 
 bool TextureCache::continuePreparing(size_t rows) {
     if (!preparing_) return false;
-    const PngDecoder::Progress progress = preparing_->decoder.decodeRows(rows);
-    if (progress == PngDecoder::Progress::More) return false;
-    std::unique_ptr<Preparing> job = std::move(preparing_);
-    if (progress != PngDecoder::Progress::Done) return false;  // broken: addImage says why when it is asked
-    Texture2D* tex = Texture2D::createWithImage(job->decoder.take(), job->name);
+    Preparing& job = *preparing_;
+    if (job.decoded.empty()) {
+        const PngDecoder::Progress progress = job.decoder.decodeRows(rows);
+        if (progress == PngDecoder::Progress::More) return false;
+        if (progress != PngDecoder::Progress::Done) {
+            preparing_.reset();  // broken: addImage says why when it is asked
+            return false;
+        }
+        job.decoded = job.decoder.take();
+        if (job.decoded.empty()) preparing_.reset();
+        return false;  // premultiplied in the slices that follow
+    }
+    // Premultiplying costs about a quarter of decoding a row: four rows for one.
+    const size_t width = std::max<size_t>(1, size_t(job.decoded.width));
+    const size_t total = job.decoded.rgba.size() / 4;
+    size_t n = total - job.premultiplied;
+    if (rows < n / (4 * width)) n = rows * 4 * width;
+    job.opaque = premultiplyPixels(job.decoded.rgba.data() + job.premultiplied * 4, n) && job.opaque;
+    job.premultiplied += n;
+    if (job.premultiplied < total) return false;
+    std::unique_ptr<Preparing> done = std::move(preparing_);
+    Texture2D* tex = Texture2D::createWithPremultipliedImage(std::move(done->decoded), done->opaque, done->name);
     // Named only when a scene asks for it; its own budget until then.
-    keep(job->what.fullPath, job->what.stamp, tex, job->name);
+    keep(done->what.fullPath, done->what.stamp, tex, done->name);
     return true;
 }
 
 void TextureCache::finishPreparing(const std::string& name) {
-    if (preparing_ && preparing_->name == name) continuePreparing(std::numeric_limits<size_t>::max());
+    if (preparing_ && preparing_->name == name) finishTheOneBeingPrepared();
+}
+
+bool TextureCache::finishTheOneBeingPrepared() {
+    // Decoding ends in one call, premultiplying in the next.
+    while (preparing_)
+        if (continuePreparing(std::numeric_limits<size_t>::max())) return true;
+    return false;
 }
 
 bool TextureCache::prepare(const std::string& name) {
     ToPrepare what;
-    return needsPreparing(name, what) && startPreparing(name, what) &&
-           continuePreparing(std::numeric_limits<size_t>::max());
+    return needsPreparing(name, what) && startPreparing(name, what) && finishTheOneBeingPrepared();
 }
 
 namespace {

@@ -23,6 +23,8 @@ public:
     // img holds straight RGBA, as a PNG decodes; it is premultiplied here, in
     // place, once (a blank picture, all zero, is the same either way).
     static Texture2D* createWithImage(Image img, const std::string& name);
+    // img premultiplied already (opaque: every alpha is 255).
+    static Texture2D* createWithPremultipliedImage(Image img, bool opaque, const std::string& name);
 
     // The pixels: premultiplied RGBA bytes, top row first. Whoever wants the
     // straight colour (a file, a contact sheet) divides alpha out
@@ -161,10 +163,15 @@ private:
         ToPrepare what;
         PngDecoder decoder;
         size_t rowsASlice = 1;
+        // Once decoded, the picture is premultiplied a slice at a time too.
+        Image decoded;
+        size_t premultiplied = 0;  // pixels
+        bool opaque = true;
     };
     bool startPreparing(const std::string& name, const ToPrepare& what);  // false: unreadable
     bool continuePreparing(size_t rows);  // true when the picture was finished and kept
     void finishPreparing(const std::string& name);  // the rest of NAME's picture, when it is the one
+    bool finishTheOneBeingPrepared();  // true when it was finished and kept
     std::unique_ptr<Preparing> preparing_;
     std::vector<std::string> prepareQueue_;
     size_t prepareNext_ = 0;
