@@ -169,7 +169,7 @@ TEST_F(PictureWriterTest, ThePhotoIsInTheCacheBeforeItsFileIsWritten) {
 // picture ends whole, its premultiplied pixels divided as they were reached.
 TEST_F(PictureWriterTest, OnOneCoreThePictureIsSavedOnlyInLentTimeSliceBySlice) {
     writer.setOneCore(true);
-    const Image picture = premultipliedPicture(1024, 1024, 5);  // 16 slices and the file's write
+    const Image picture = premultipliedPicture(2048, 1024, 5);  // 32 slices and the file's write
     const long before = writer.slicesDone();
     const long ticket = writer.write(path("photo.png"), picture, true);
     ASSERT_GT(ticket, 0);
@@ -226,7 +226,7 @@ TEST_F(PictureWriterTest, OnOneCoreWaitingOrGoingInlineSavesWithNoTimeLent) {
 // turn came is replaced by the next. The file ends with the newest.
 TEST_F(PictureWriterTest, OnOneCoreANewPictureSupersedesDuringASlicedWrite) {
     writer.setOneCore(true);
-    const Image first = premultipliedPicture(1024, 1024, 1), second = premultipliedPicture(1024, 512, 2),
+    const Image first = premultipliedPicture(2048, 1024, 1), second = premultipliedPicture(1024, 512, 2),
                 third = premultipliedPicture(512, 512, 3);
     const long t1 = writer.write(path("photo.png"), first, true);
     ASSERT_GT(t1, 0);
