@@ -169,7 +169,7 @@ TEST_F(PictureWriterTest, ThePhotoIsInTheCacheBeforeItsFileIsWritten) {
 // picture ends whole, its premultiplied pixels divided as they were reached.
 TEST_F(PictureWriterTest, OnOneCoreThePictureIsSavedOnlyInLentTimeSliceBySlice) {
     writer.setOneCore(true);
-    const Image picture = premultipliedPicture(1024, 1024, 5);  // 16 slices and the file's write
+    const Image picture = premultipliedPicture(2048, 1024, 5);  // 32 slices and the file's write
     const long before = writer.slicesDone();
     const long ticket = writer.write(path("photo.png"), picture, true);
     ASSERT_GT(ticket, 0);
@@ -194,9 +194,9 @@ TEST_F(PictureWriterTest, OnOneCoreThePictureIsSavedOnlyInLentTimeSliceBySlice) 
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"photo.png"});
 }
 
-// With no time lent, waitFor() and finish() still see every picture saved:
-// their waiting is lent.
-TEST_F(PictureWriterTest, OnOneCoreWaitForAndFinishSaveWithNoTimeLent) {
+// With no time lent, waitFor(), finish() and going to work at once still see
+// every picture saved: their waiting is lent.
+TEST_F(PictureWriterTest, OnOneCoreWaitingOrGoingInlineSavesWithNoTimeLent) {
     writer.setOneCore(true);
     const Image a = premultipliedPicture(300, 200, 1), b = premultipliedPicture(200, 300, 2);
     const long ta = writer.write(path("a.png"), a, true), tb = writer.write(path("b.png"), b, true);
@@ -209,6 +209,16 @@ TEST_F(PictureWriterTest, OnOneCoreWaitForAndFinishSaveWithNoTimeLent) {
     EXPECT_FALSE(writer.hasWork());
     EXPECT_EQ(writer.state(path("b.png"), tb), PictureWriter::State::Written);
     EXPECT_EQ(decodedNow(path("b.png")).rgba, straightCopy(b).rgba);
+
+    // Going to work at once writes what was handed over before, though no
+    // time was lent and no worker started since.
+    writer.setInline(true);  // the worker so far stops
+    writer.setInline(false);
+    const long tc = writer.write(path("c.png"), a, true);
+    ASSERT_GT(tc, 0);
+    writer.setInline(true);
+    EXPECT_EQ(writer.state(path("c.png"), tc), PictureWriter::State::Written);
+    EXPECT_EQ(decodedNow(path("c.png")).rgba, straightCopy(a).rgba);
 }
 
 // A new picture of a path being saved slice by slice waits for that file to
@@ -216,7 +226,7 @@ TEST_F(PictureWriterTest, OnOneCoreWaitForAndFinishSaveWithNoTimeLent) {
 // turn came is replaced by the next. The file ends with the newest.
 TEST_F(PictureWriterTest, OnOneCoreANewPictureSupersedesDuringASlicedWrite) {
     writer.setOneCore(true);
-    const Image first = premultipliedPicture(1024, 1024, 1), second = premultipliedPicture(1024, 512, 2),
+    const Image first = premultipliedPicture(2048, 1024, 1), second = premultipliedPicture(1024, 512, 2),
                 third = premultipliedPicture(512, 512, 3);
     const long t1 = writer.write(path("photo.png"), first, true);
     ASSERT_GT(t1, 0);
