@@ -122,10 +122,12 @@ bool Director::drawFrame(bool always) {
 
 void Director::drawScene() { drawFrame(true); }
 
-double Director::spareRoomMs(double frameMs, double usualFrameMs, double intervalMs) {
-    if (usualFrameMs > 0 && frameMs > 2 * usualFrameMs) return 0;
+double Director::spareRoomMs(double frameMs, double usualFrameMs, double intervalMs, bool drawn) {
     double room = std::min(kMostPrepareMs, intervalMs - frameMs - kPrepareMarginMs);
-    if (usualFrameMs > 0) room = std::min(room, std::max(kLeastPrepareMs, usualFrameMs));
+    if (drawn && usualFrameMs > 0) {
+        if (frameMs > 2 * usualFrameMs) return 0;
+        room = std::min(room, std::max(kLeastPrepareMs, usualFrameMs));
+    }
     return std::max(0.0, room);
 }
 
@@ -170,7 +172,7 @@ void Director::mainLoop(float dt) {
         TextureCache& cache = TextureCache::instance();
         PictureWriter& writer = PictureWriter::instance();
         if (cache.hasPrepareQueue() || writer.hasWork()) {
-            const double room = spareRoomMs(ms(start, drawn), usualFrameMs_, interval_ * 1000);
+            const double room = spareRoomMs(ms(start, drawn), usualFrameMs_, interval_ * 1000, lastFrame_.drawn);
             if (room > 0) {
                 writer.lendTime(room);
                 const double left = room - ms(drawn, Clock::now());

@@ -88,13 +88,14 @@ public:
     // making some frames half as long again as the rest.
     static constexpr double kMostPrepareMs = 1;
     static constexpr double kPrepareMarginMs = 2;
-    // Nor more than the usual drawn frame's own work (a running average),
-    // though at least kLeastPrepareMs, and nothing in a frame that already
-    // took over twice the usual: spare work never makes a long frame (the
-    // photo, a scene's first) longer, nor a light scene's frames twice what
-    // they are. 0 when unknown yet.
+    // A drawn frame spends no more than the usual drawn frame's own work (a
+    // running average), though at least kLeastPrepareMs, and nothing when it
+    // already took over twice the usual: spare work never makes a long frame
+    // (the photo, a scene's first) longer, nor a light scene's frames twice
+    // what they are. A still frame (not drawn, so it cost next to nothing)
+    // has the whole slot. usualFrameMs 0: not known yet.
     static constexpr double kLeastPrepareMs = 0.25;
-    static double spareRoomMs(double frameMs, double usualFrameMs, double intervalMs);
+    static double spareRoomMs(double frameMs, double usualFrameMs, double intervalMs, bool drawn);
     // Told of every scene that starts, once it has entered (the game learns
     // here which scene runs). Empty: nobody is told; reset() empties it.
     void setSceneStartedListener(std::function<void(Scene*)> listener);

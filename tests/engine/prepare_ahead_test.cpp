@@ -182,19 +182,22 @@ TEST_F(PrepareTest, TheDirectorPreparesInTheTimeItsFramesLeave) {
 TEST_F(PrepareTest, SpareTimeNeverMakesALongFrameLongerNorALightOneTwiceItself) {
     struct Case {
         const char* what;
-        double frame, usual, interval, room;
+        double frame, usual, interval;
+        bool drawn;
+        double room;
     } cases[] = {
-        {"nothing known yet: the slot, within the interval", 3, 0, 16.7, 1},
-        {"a usual frame of a busy scene", 3, 3.2, 16.7, 1},
-        {"a light scene: no more than its usual frame", 0.8, 0.7, 16.7, 0.7},
-        {"a very light one: the least slot", 0.1, 0.05, 16.7, 0.25},
-        {"a frame over twice the usual (the photo's): none", 5.4, 2, 16.7, 0},
-        {"no time left in the interval", 15.5, 14, 16.7, 0},
-        {"a little time left", 14.2, 14, 16.7, 0.5},
+        {"nothing known yet: the slot, within the interval", 3, 0, 16.7, true, 1},
+        {"a usual frame of a busy scene", 3, 3.2, 16.7, true, 1},
+        {"a light scene: no more than its usual frame", 0.8, 0.7, 16.7, true, 0.7},
+        {"a very light one: the least slot", 0.1, 0.05, 16.7, true, 0.25},
+        {"a frame over twice the usual (the photo's): none", 5.4, 2, 16.7, true, 0},
+        {"a still frame of a light scene: the whole slot", 0.001, 0.2, 16.7, false, 1},
+        {"no time left in the interval", 15.5, 14, 16.7, true, 0},
+        {"a little time left", 14.2, 14, 16.7, true, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_NEAR(Director::spareRoomMs(c.frame, c.usual, c.interval), c.room, 1e-9);
+        EXPECT_NEAR(Director::spareRoomMs(c.frame, c.usual, c.interval, c.drawn), c.room, 1e-9);
     }
 }
 
