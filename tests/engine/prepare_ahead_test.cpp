@@ -1,5 +1,8 @@
 // Pictures prepared ahead: decoded into the cache's kept pictures without a
 // name, a log line or an event, within their own budget and the time given.
+#include <chrono>
+#include <filesystem>
+
 #include "picture_fixture.h"
 
 using namespace eng;
@@ -49,7 +52,14 @@ TEST_F(PrepareTest, PreparingIsSilentAndTheFirstAskDecodesNothingUnlessTheFileCh
         EXPECT_EQ(cache().keptBytes(), 0u);  // apart from the kept budget's pictures
         EXPECT_FALSE(cache().prepare("cat.png"));  // kept and unchanged: nothing
 
-        if (c.rewrite) writePng("cat.png", plain(7, 4, rgba(9, 8, 7)));
+        if (c.rewrite) {
+            // Written again a second later, as an artist's next save would be:
+            // within one tick of the file system's clock a file of the same
+            // length would keep its stamp.
+            const auto before = std::filesystem::last_write_time(dirPath + "cat.png");
+            writePng("cat.png", plain(7, 4, rgba(9, 8, 7)));
+            std::filesystem::last_write_time(dirPath + "cat.png", before + std::chrono::seconds(1));
+        }
         const long reads = FileUtils::instance().fileReads();
         Texture2D* tex = cache().addImage("cat.png");
         ASSERT_NE(tex, nullptr);
