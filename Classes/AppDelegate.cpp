@@ -26,6 +26,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio.setBackgroundMusicVolume(0.2f);
 
     startPicturesAhead();
+    // The director's spare time lets go of the pictures a scene left, so the
+    // next scene's first frame does not.
+    eng::TextureCache::instance().setTrimInSpareTime(true);
     director->runWithScene(Main_Screen::scene());
     return true;
 }

@@ -76,7 +76,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     finishPreparing(name);  // half decoded ahead: the rest now, not all of it again
     FileUtils::instance().waitForWritesOf(name);  // its stamp is then the written file's
 
-    trim();  // the pictures of a scene left since may be all that holds them now
+    trim(trimAllowance());  // the pictures of a scene left since may be all that holds them now
     // Decoded before from the same file, unchanged since: no need to read it.
     const std::string fullPath = FileUtils::instance().fullPathForFilename(name);
     const std::string stamp = fullPath.empty() ? "" : FileUtils::fileStamp(fullPath);
@@ -112,7 +112,7 @@ void TextureCache::keep(const std::string& fullPath, const std::string& stamp, T
         k->second.texture->release();  // the file changed: whoever holds the old picture keeps it
         k->second = Kept{stamp, texture, asked_, preparedAs};
     }
-    trim();
+    trim(trimAllowance());
 }
 
 void TextureCache::keepPictureBeingWritten(const std::string& path, Texture2D* photo, long ticket) {
@@ -179,7 +179,7 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
     for (auto& [name, tex] : held)
         if (tex) tex->release();
-    trim();
+    trim(trimAllowance());
     // What only the cache holds now is not drawn: the backends' copies of it go.
     for (auto& [path, k] : kept_)
         if (k.texture->getReferenceCount() == 1) k.texture->setAside();
@@ -203,14 +203,39 @@ size_t TextureCache::keptBytes() const {
     return bytes;
 }
 
-void TextureCache::setKeptBudget(size_t bytes) {
-    keptBudget_ = bytes;
-    trim();
+namespace {
+double steadyMs();
 }
 
-void TextureCache::trim() {
+void TextureCache::setKeptBudget(size_t bytes) {
+    keptBudget_ = bytes;
+    trim(0);
+}
+
+size_t TextureCache::unusedKeptBytes() const {
     // Only pictures nothing else holds (no name, sprite, frame's pool) count
     // against the budget.
+    size_t bytes = 0;
+    for (auto& [path, k] : kept_)
+        if (k.texture->getReferenceCount() == 1 && k.preparedAs.empty()) bytes += pictureBytes(k.texture);
+    return bytes;
+}
+
+bool TextureCache::overKeptBudget() const { return unusedKeptBytes() > keptBudget_; }
+
+size_t TextureCache::trimSome(double budgetMs) {
+    double (*now)() = clockMs_ ? clockMs_ : steadyMs;
+    const double start = now();
+    size_t gone = 0;
+    while (now() - start < budgetMs) {
+        const size_t one = trim(0, 1);
+        if (!one) break;
+        gone += one;
+    }
+    return gone;
+}
+
+size_t TextureCache::trim(size_t allowance, size_t mostPictures) {
     std::vector<std::pair<unsigned long, std::string>> unused;
     size_t bytes = 0;
     for (auto& [path, k] : kept_) {
@@ -218,19 +243,22 @@ void TextureCache::trim() {
         unused.emplace_back(k.lastAsked, path);
         bytes += pictureBytes(k.texture);
     }
-    if (bytes <= keptBudget_) return;
+    if (bytes <= keptBudget_ + allowance) return 0;
     // A play-through goes round the scenes in order, so the pictures asked for
     // longest ago are the ones the next round meets first: the most recently
     // asked for are let go first.
     std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    size_t gone = 0;
     for (auto& [asked, path] : unused) {
-        if (bytes <= keptBudget_) break;
+        if (bytes <= keptBudget_ + allowance || gone == mostPictures) break;
         auto k = kept_.find(path);
         bytes -= pictureBytes(k->second.texture);
         k->second.texture->release();
         kept_.erase(k);
         beingWritten_.erase(path);
+        ++gone;
     }
+    return gone;
 }
 
 void TextureCache::forgetEverything() {
@@ -238,6 +266,7 @@ void TextureCache::forgetEverything() {
     prepareNext_ = 0;
     preparing_.reset();
     preparedBudget_ = kDefaultPreparedBudget;
+    trimInSpareTime_ = false;
     clockMs_ = nullptr;
     askListener_ = nullptr;
     removeAllTextures();

@@ -100,6 +100,15 @@ public:
     static constexpr size_t kDefaultKeptBudget = size_t(32) << 20;
     void setKeptBudget(size_t bytes);
     size_t keptBudget() const { return keptBudget_; }
+    // Letting go of a scene's pictures frees megabytes, some 2 ms of a frame
+    // at 1024 x 768. Where the game gives the cache spare time (the director's
+    // slot), the frame that asks for a picture lets go only what is over the
+    // budget by more than kTrimSlack, and trimSome lets go of the rest, a
+    // picture at a time, in the time frames leave.
+    static constexpr size_t kTrimSlack = size_t(16) << 20;
+    void setTrimInSpareTime(bool later) { trimInSpareTime_ = later; }
+    bool overKeptBudget() const;
+    size_t trimSome(double budgetMs);  // pictures let go
     // Forgets every name, every kept picture, the pictures to prepare, and
     // puts the preparing's budget, clock and listener back (a new game boot,
     // the tests).
@@ -178,7 +187,12 @@ private:
     size_t preparedBudget_ = kDefaultPreparedBudget;
     double (*clockMs_)() = nullptr;
     std::function<void(const std::string&)> askListener_;
-    void trim();  // lets go of unused pictures past the budget
+    // Lets go of unused pictures past the budget and the allowance, at most
+    // mostPictures of them; how many it let go.
+    size_t trim(size_t allowance, size_t mostPictures = SIZE_MAX);
+    size_t trimAllowance() const { return trimInSpareTime_ ? kTrimSlack : 0; }
+    size_t unusedKeptBytes() const;
+    bool trimInSpareTime_ = false;
     Texture2D* pictureBeingWritten(const std::string& name);  // retained for the name, or null
     void settleWrites();  // pictures whose write has ended get their stamp, or go
     // A null entry remembers a miss, so a missing picture is looked for once.

@@ -171,12 +171,14 @@ void Director::mainLoop(float dt) {
         // Only timing changes, never what happens.
         TextureCache& cache = TextureCache::instance();
         PictureWriter& writer = PictureWriter::instance();
-        if (cache.hasPrepareQueue() || writer.hasWork()) {
+        if (cache.hasPrepareQueue() || writer.hasWork() || cache.overKeptBudget()) {
             const double room = spareRoomMs(ms(start, drawn), usualFrameMs_, interval_ * 1000, lastFrame_.drawn);
             if (room > 0) {
+                auto left = [&] { return room - ms(drawn, Clock::now()); };
                 writer.lendTime(room);
-                const double left = room - ms(drawn, Clock::now());
-                if (left > 0 && cache.hasPrepareQueue()) cache.prepareSome(left);
+                // Pictures let go of first: memory back before more is decoded.
+                if (left() > 0) cache.trimSome(left());
+                if (left() > 0 && cache.hasPrepareQueue()) cache.prepareSome(left());
                 lastFrame_.prepareMs = ms(drawn, Clock::now());
             }
         }

@@ -560,6 +560,40 @@ TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheNewestLetGoFirst) {
     TextureCache::instance().setKeptBudget(TextureCache::kDefaultKeptBudget);
 }
 
+TEST_F(TextureCacheTest, WithSpareTimeThePicturesOverTheBudgetGoThereNotInTheFrameThatLeavesThem) {
+    // Five 1 KiB pictures, room for three: emptying the cache lets go of none
+    // at once (they are far within the slack), and trimSome of two, the
+    // newest first, as an immediate trim would.
+    TextureCache& cache = TextureCache::instance();
+    cache.forgetEverything();
+    cache.setKeptBudget(3 * 1024);
+    cache.setTrimInSpareTime(true);
+    for (int i = 0; i < 5; ++i) {
+        writePng("s" + std::to_string(i) + ".png", gradient(16, 16));
+        ASSERT_NE(cache.addImage("s" + std::to_string(i) + ".png"), nullptr);
+    }
+    AutoreleasePool::current().drain();
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.keptBytes(), 5 * 1024u);
+    EXPECT_TRUE(cache.overKeptBudget());
+    EXPECT_EQ(cache.trimSome(0), 0u);  // no time, nothing let go
+    EXPECT_EQ(cache.trimSome(1000), 2u);
+    EXPECT_EQ(cache.keptBytes(), 3 * 1024u);
+    EXPECT_FALSE(cache.overKeptBudget());
+    EXPECT_EQ(cache.trimSome(1000), 0u);
+    const long reads = FileUtils::instance().fileReads();
+    for (int i : {0, 1, 2}) ASSERT_NE(cache.addImage("s" + std::to_string(i) + ".png"), nullptr);
+    EXPECT_EQ(FileUtils::instance().fileReads(), reads);  // the oldest stayed
+
+    // Without spare time (the default) the same emptying lets go at once.
+    cache.forgetEverything();
+    for (int i = 0; i < 5; ++i) ASSERT_NE(cache.addImage("s" + std::to_string(i) + ".png"), nullptr);
+    AutoreleasePool::current().drain();
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.keptBytes(), 3 * 1024u);
+    cache.setKeptBudget(TextureCache::kDefaultKeptBudget);
+}
+
 // --- the software renderer ---------------------------------------------------
 
 class SoftwareRendererTest : public picturetest::PictureTest {};
