@@ -257,9 +257,16 @@ bool PngDecoder::start(std::string bytes) {
     s->step = std::max<size_t>(1, s->bitsPerPixel / 8);  // the filters' byte distance
     const size_t widestRow = (s->width * s->bitsPerPixel + 7) / 8;
     pngNoteAllocation(s->width * s->height * 4);
-    s->rgba.assign(s->width * s->height * 4, 0);
-    for (auto& row : s->rows) row.assign(widestRow + 1, 0);
     s->interlaced = header.interlace != 0;
+    // Interlaced passes each write rows all down the picture, so it starts
+    // whole; otherwise the rows are added as they are decoded, so starting a
+    // large picture costs no clearing of megabytes nor the system's pages
+    // for them (a decode a slice at a time pays that a slice at a time).
+    if (s->interlaced)
+        s->rgba.assign(s->width * s->height * 4, 0);
+    else
+        s->rgba.reserve(s->width * s->height * 4);
+    for (auto& row : s->rows) row.assign(widestRow + 1, 0);
     s_ = std::move(s);
     return true;
 }
@@ -298,6 +305,7 @@ PngDecoder::Progress PngDecoder::decodeRows(size_t rows) {
             return Progress::Failed;
         }
         const size_t y = ps.y0 + s.row * ps.dy;
+        if (!s.interlaced) s.rgba.resize((y + 1) * s.width * 4);  // within what was reserved
         writeRow(s.f, row + 1, s.passWidth, s.rgba.data() + (y * s.width + ps.x0) * 4, ps.dx * 4);
         ++s.row;
     }
