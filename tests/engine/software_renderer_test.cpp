@@ -330,8 +330,8 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
 TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
     // Large pictures that stay put get their scaled copies over the frames
     // after they first show, about one surface's pixels a frame (opaque ones
-    // as they first show, taken from the surface); the frame looks the same
-    // as drawing them all scaled.
+    // all at once, taken from the surface); the frame looks the same as
+    // drawing them all scaled.
     struct Case {
         const char* what;
         int across, down;           // pictures, each drawn over its share of the surface
@@ -340,7 +340,7 @@ TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
     } cases[] = {
         {"three over the whole surface", 1, 1, {0, 1, 1, 1, 0}},
         {"four quarters", 2, 2, {0, 4, 0}},
-        {"four opaque quarters", 2, 2, {4, 0, 0}, true},
+        {"four opaque quarters", 2, 2, {0, 4, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -303,16 +303,11 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     if (found == scaled_.end()) {
         // Seen once: it may be moving. Remembered, drawn scaled. Where it was
         // drawn in the frame before, it has moved from: no copy of that.
-        bool known = false, moved = false;
-        for (const ScaledCopy& c : scaled_) {
-            known = known || c.texture == texture;
-            moved = moved || (c.texture == texture && c.lastUsed == frame_ - 1);
-        }
+        const bool moved = std::any_of(scaled_.begin(), scaled_.end(), [&](const ScaledCopy& c) {
+            return c.texture == texture && c.lastUsed == frame_ - 1;
+        });
         if (moved) dropScaledCopies(texture, frame_);
         scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}, 0});
-        // A picture never seen before that lands as it is sampled (opaque,
-        // in full) is taken from the surface once drawn (keepLanded).
-        if (lands && !known) landed_ = long(scaled_.size()) - 1;
         return nullptr;
     }
     // Only what stays put frame after frame (or is drawn twice in a frame) is
@@ -322,7 +317,10 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     if (found->image) return found->image;
     if (!steady) return nullptr;
     if (lands) {
-        // Cheaper than sampling it again: the surface will hold its samples.
+        // Drawn where it was in the frame before: kept, and cheaper than
+        // sampling it again, since the surface will hold its samples. (Not
+        // at first sight: a scene that then stands still, the selection, would
+        // pay for a copy it never draws.)
         landed_ = long(found - scaled_.begin());
         return nullptr;
     }

@@ -38,9 +38,9 @@
 //    made at about one surface's worth a frame (the rest wait, drawn scaled)
 //    and dropped when unused for a while, when their picture changes or when
 //    it is drawn elsewhere (it moves). An opaque picture drawn in full is
-//    copied from the surface right after its first draw (a memcpy, where
-//    sampling it again would cost as much as the draw): a background at 2x
-//    costs the draw of one frame, not two.
+//    copied from the surface right after its second draw (a memcpy, where
+//    sampling it into a copy would cost as much as the draw again), and
+//    without the frame's limit on new copies.
 //
 // Pictures are held once. A Texture2D holds its pixels premultiplied (made
 // so when it is made), which is what pixman composites; the renderer wraps
