@@ -105,7 +105,7 @@ public:
     // slot), the frame that asks for a picture lets go only what is over the
     // budget by more than kTrimSlack, and trimSome lets go of the rest, a
     // picture at a time, in the time frames leave.
-    static constexpr size_t kTrimSlack = size_t(32) << 20;
+    static constexpr size_t kTrimSlack = size_t(16) << 20;
     void setTrimInSpareTime(bool later) { trimInSpareTime_ = later; }
     bool overKeptBudget() const;
     size_t trimSome(double budgetMs);  // pictures let go
