@@ -38,9 +38,13 @@ void PictureWriter::setOneCore(bool forced) {
     work_.notify_all();  // free to work at once now, perhaps
 }
 
+void PictureWriter::startWorker() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+}
+
 void PictureWriter::startLending() {
     ++lent_;
-    if (!inline_ && !worker_.joinable() && !queue_.empty()) worker_ = std::thread([this] { run(); });
+    if (!inline_ && !queue_.empty()) startWorker();
     work_.notify_all();
 }
 
@@ -73,7 +77,7 @@ void PictureWriter::setInline(bool atOnce) {
     if (atOnce == inline_ && (atOnce || worker_.joinable())) return;
     inline_ = atOnce;
     // On one core pictures may wait for a worker never started: it writes them now.
-    if (atOnce && !worker_.joinable() && !queue_.empty()) worker_ = std::thread([this] { run(); });
+    if (atOnce && !queue_.empty()) startWorker();
     if (atOnce && worker_.joinable()) {
         // The worker writes what it holds, then stops.
         stopping_ = true;
@@ -118,7 +122,7 @@ long PictureWriter::write(const std::string& path, Image picture, bool premultip
         // the core in the middle of this frame. It starts in lent time.
         queue_.push_back(std::move(job));
         if (!mayWork()) return ticket;
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        startWorker();
         work_.notify_one();
         return ticket;
     }
@@ -210,21 +214,15 @@ bool PictureWriter::idleFor(const std::string* path) const {
     return true;
 }
 
-void PictureWriter::waitFor(const std::string& path) {
+void PictureWriter::waitFor(const std::string& path) { waitUntilIdle(&path); }
+
+void PictureWriter::finish() { waitUntilIdle(nullptr); }
+
+void PictureWriter::waitUntilIdle(const std::string* path) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         startLending();  // the waiting is lent to the worker: on one core it works only so
-        done_.wait(lock, [&] { return idleFor(&path); });
-        --lent_;
-    }
-    logFailures();
-}
-
-void PictureWriter::finish() {
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        startLending();
-        done_.wait(lock, [&] { return idleFor(nullptr); });
+        done_.wait(lock, [&] { return idleFor(path); });
         --lent_;
     }
     logFailures();

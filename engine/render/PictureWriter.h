@@ -112,6 +112,8 @@ private:
     static bool saveSlice(Job& job, Outcome& outcome, std::string& why);
     void logFailures();                  // in the game's thread
     bool idleFor(const std::string* path) const;  // mutex held
+    void startWorker();                        // mutex held: the thread, unless it runs
+    void waitUntilIdle(const std::string* path);  // lending the wait; null: every path
     bool mayWork() const { return !oneCore_ || lent_ > 0 || stopping_; }  // mutex held
     void startLending();                 // mutex held: starts the worker when it has work
     static void lendWhileWaiting(bool waiting);  // FileUtils' waits for a file

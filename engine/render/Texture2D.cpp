@@ -194,17 +194,23 @@ size_t TextureCache::count() const {
 
 namespace {
 size_t pictureBytes(const Texture2D* tex) { return tex->image().rgba.size(); }
+double steadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
+
+double TextureCache::nowMs() const { return clockMs_ ? clockMs_() : steadyMs(); }
+
+// Only pictures nothing else holds (no name, sprite, frame's pool) and not
+// waiting to be asked for count against the kept budget.
+bool TextureCache::unused(const Kept& k) { return k.texture->getReferenceCount() == 1 && k.preparedAs.empty(); }
 
 size_t TextureCache::keptBytes() const {
     size_t bytes = 0;
     for (auto& [path, k] : kept_)
-        if (k.texture->getReferenceCount() == 1 && k.preparedAs.empty()) bytes += pictureBytes(k.texture);
+        if (unused(k)) bytes += pictureBytes(k.texture);
     return bytes;
-}
-
-namespace {
-double steadyMs();
 }
 
 void TextureCache::setKeptBudget(size_t bytes) {
@@ -212,22 +218,12 @@ void TextureCache::setKeptBudget(size_t bytes) {
     trim(0);
 }
 
-size_t TextureCache::unusedKeptBytes() const {
-    // Only pictures nothing else holds (no name, sprite, frame's pool) count
-    // against the budget.
-    size_t bytes = 0;
-    for (auto& [path, k] : kept_)
-        if (k.texture->getReferenceCount() == 1 && k.preparedAs.empty()) bytes += pictureBytes(k.texture);
-    return bytes;
-}
-
-bool TextureCache::overKeptBudget() const { return unusedKeptBytes() > keptBudget_; }
+bool TextureCache::overKeptBudget() const { return keptBytes() > keptBudget_; }
 
 size_t TextureCache::trimSome(double budgetMs) {
-    double (*now)() = clockMs_ ? clockMs_ : steadyMs;
-    const double start = now();
+    const double start = nowMs();
     size_t gone = 0;
-    while (now() - start < budgetMs) {
+    while (nowMs() - start < budgetMs) {
         const size_t one = trim(0, 1);
         if (!one) break;
         gone += one;
@@ -236,20 +232,20 @@ size_t TextureCache::trimSome(double budgetMs) {
 }
 
 size_t TextureCache::trim(size_t allowance, size_t mostPictures) {
-    std::vector<std::pair<unsigned long, std::string>> unused;
+    std::vector<std::pair<unsigned long, std::string>> letGo;
     size_t bytes = 0;
     for (auto& [path, k] : kept_) {
-        if (k.texture->getReferenceCount() != 1 || !k.preparedAs.empty()) continue;
-        unused.emplace_back(k.lastAsked, path);
+        if (!unused(k)) continue;
+        letGo.emplace_back(k.lastAsked, path);
         bytes += pictureBytes(k.texture);
     }
     if (bytes <= keptBudget_ + allowance) return 0;
     // A play-through goes round the scenes in order, so the pictures asked for
     // longest ago are the ones the next round meets first: the most recently
     // asked for are let go first.
-    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(letGo.begin(), letGo.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     size_t gone = 0;
-    for (auto& [asked, path] : unused) {
+    for (auto& [asked, path] : letGo) {
         if (bytes <= keptBudget_ + allowance || gone == mostPictures) break;
         auto k = kept_.find(path);
         bytes -= pictureBytes(k->second.texture);
@@ -350,13 +346,6 @@ bool TextureCache::prepare(const std::string& name) {
     return needsPreparing(name, what) && startPreparing(name, what) && finishTheOneBeingPrepared();
 }
 
-namespace {
-double steadyMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 void TextureCache::setPrepareClock(double (*clockMs)()) { clockMs_ = clockMs; }
 
 void TextureCache::setPrepareQueue(std::vector<std::string> names) {
@@ -372,13 +361,12 @@ void TextureCache::setPrepareQueue(std::vector<std::string> names) {
 }
 
 size_t TextureCache::prepareSome(double budgetMs) {
-    double (*now)() = clockMs_ ? clockMs_ : steadyMs;
-    const double start = now();
+    const double start = nowMs();
     size_t decoded = 0;
     // A picture is decoded a slice of rows at a time, so no call goes much
     // past its budget however large the picture; one left half done goes on
     // in the next call.
-    while (now() - start < budgetMs) {
+    while (nowMs() - start < budgetMs) {
         if (preparing_) {
             if (continuePreparing(preparing_->rowsASlice)) ++decoded;
             continue;

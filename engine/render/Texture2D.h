@@ -159,6 +159,8 @@ private:
     };
     void keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture,
               const std::string& preparedAs = "");
+    static bool unused(const Kept& k);  // counts against the kept budget
+    double nowMs() const;               // the preparing's clock
     // Where NAME's picture is and how many pixels it has, when prepare would
     // decode it (not held, not kept unchanged, a readable PNG header).
     struct ToPrepare {
@@ -191,7 +193,6 @@ private:
     // mostPictures of them; how many it let go.
     size_t trim(size_t allowance, size_t mostPictures = SIZE_MAX);
     size_t trimAllowance() const { return trimInSpareTime_ ? kTrimSlack : 0; }
-    size_t unusedKeptBytes() const;
     bool trimInSpareTime_ = false;
     Texture2D* pictureBeingWritten(const std::string& name);  // retained for the name, or null
     void settleWrites();  // pictures whose write has ended get their stamp, or go

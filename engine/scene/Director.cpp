@@ -122,6 +122,26 @@ bool Director::drawFrame(bool always) {
 
 void Director::drawScene() { drawFrame(true); }
 
+// The time a frame leaves goes to a picture being saved first (on one core
+// the writer works only in time lent to it), then to letting go of the
+// pictures a scene left (memory back before more is decoded), then to the
+// next scene's pictures, which are then not decoded in the frame that opens
+// it. Only timing changes, never what happens. The milliseconds spent.
+double Director::spendSpareTime(double frameMs, bool drawn) {
+    TextureCache& cache = TextureCache::instance();
+    PictureWriter& writer = PictureWriter::instance();
+    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget()) return 0;
+    const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
+    if (room <= 0) return 0;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    writer.lendTime(room);
+    if (spent() < room) cache.trimSome(room - spent());
+    if (spent() < room && cache.hasPrepareQueue()) cache.prepareSome(room - spent());
+    return spent();
+}
+
 double Director::spareRoomMs(double frameMs, double usualFrameMs, double intervalMs, bool drawn) {
     double room = std::min(kMostPrepareMs, intervalMs - frameMs - kPrepareMarginMs);
     if (drawn && usualFrameMs > 0) {
@@ -165,23 +185,7 @@ void Director::mainLoop(float dt) {
         auto ms = [](Clock::time_point from, Clock::time_point to) {
             return std::chrono::duration<double, std::milli>(to - from).count();
         };
-        // The time left goes to a picture being saved first (on one core the
-        // writer works only in time lent to it), then to the next scene's
-        // pictures, which are then not decoded in the frame that opens it.
-        // Only timing changes, never what happens.
-        TextureCache& cache = TextureCache::instance();
-        PictureWriter& writer = PictureWriter::instance();
-        if (cache.hasPrepareQueue() || writer.hasWork() || cache.overKeptBudget()) {
-            const double room = spareRoomMs(ms(start, drawn), usualFrameMs_, interval_ * 1000, lastFrame_.drawn);
-            if (room > 0) {
-                auto left = [&] { return room - ms(drawn, Clock::now()); };
-                writer.lendTime(room);
-                // Pictures let go of first: memory back before more is decoded.
-                if (left() > 0) cache.trimSome(left());
-                if (left() > 0 && cache.hasPrepareQueue()) cache.prepareSome(left());
-                lastFrame_.prepareMs = ms(drawn, Clock::now());
-            }
-        }
+        lastFrame_.prepareMs = spendSpareTime(ms(start, drawn), lastFrame_.drawn);
         if (lastFrame_.drawn) {
             const double own = ms(start, drawn);
             usualFrameMs_ = usualFrameMs_ > 0 ? usualFrameMs_ + (own - usualFrameMs_) / 32 : own;

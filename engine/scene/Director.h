@@ -73,8 +73,9 @@ public:
     // or while stopped), whether it drew, and the wall-clock time of its
     // update (input, actions, timers, the scene swap) and of its drawing.
     // prepareMs: the work done after the drawing in the time the frame had
-    // left: a picture being saved (PictureWriter::lendTime) and pictures
-    // prepared ahead (TextureCache::prepareSome).
+    // left: a picture being saved (PictureWriter::lendTime), pictures a scene
+    // left let go (TextureCache::trimSome) and pictures prepared ahead
+    // (TextureCache::prepareSome).
     struct FrameReport {
         bool ran = false;
         bool drawn = false;
@@ -142,6 +143,7 @@ private:
     void advanceClock(float dt);
     FrameReport lastFrame_;
     double usualFrameMs_ = 0;  // a running average of drawn frames' update and drawing
+    double spendSpareTime(double frameMs, bool drawn);
     Renderer* renderer_ = nullptr;
     std::unique_ptr<FrameSignature> signature_;  // while a renderer is set
     bool skipStill_ = true;

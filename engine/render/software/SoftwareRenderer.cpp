@@ -115,8 +115,6 @@ pixman_image_t* colourMask(const Color4B& c, BlendMode blend, bool& perChannel) 
 // rows the centres in (lo, hi] (the bottom edge is in, the top one out). The
 // first pixel of [lo, hi) is firstCentre(lo); of (lo, hi] firstCentreBelow(lo).
 inline int firstCentre(double lo) { return int(std::ceil(lo - 0.5)); }
-// Half of the 1/128 texel to which pixman's bilinear filter cuts a sample's place.
-constexpr double kBilinearRounding = 0.5 / 128;
 
 inline int firstCentreBelow(double lo) { return int(std::floor(lo + 0.5)); }
 
@@ -125,13 +123,13 @@ inline int firstCentreBelow(double lo) { return int(std::floor(lo + 0.5)); }
 std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     pixman_image_t* surface = pixman_image_create_bits(kPictureFormat, width, height, nullptr, width * 4);
-    // Its memory is the system's only once written: written now, the first
-    // frame does not pay for it (some 2 ms at 2048 x 1536).
-    if (surface) std::memset(pixman_image_get_data(surface), 0, size_t(width) * size_t(height) * 4);
     if (!surface) {
         log("renderer: cannot make a %dx%d surface", width, height);
         return nullptr;
     }
+    // Its memory is the system's only once written: written now, the first
+    // frame does not pay for it (some 2 ms at 2048 x 1536).
+    std::memset(pixman_image_get_data(surface), 0, size_t(width) * size_t(height) * 4);
     return std::unique_ptr<SoftwareRenderer>(new SoftwareRenderer(surface, width, height));
 }
 
@@ -186,8 +184,8 @@ void SoftwareRenderer::clear(Color4F c) {
     clearWord_ = word;
 }
 
-// The clear, over the pixels of the target outside coveredRegion (null: all).
-void SoftwareRenderer::fillClear(const void* coveredRegion) {
+// The clear, over the pixels of the target outside covered (null: all).
+void SoftwareRenderer::fillClear(const pixman_region32* covered) {
     pixman_image_t* img = current();
     if (!clearPending_ || !img) return;
     clearPending_ = false;
@@ -195,8 +193,7 @@ void SoftwareRenderer::fillClear(const void* coveredRegion) {
     const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
     pixman_region32_t open;
     pixman_region32_init_rect(&open, 0, 0, unsigned(w), unsigned(h));
-    if (coveredRegion)
-        pixman_region32_subtract(&open, &open, static_cast<pixman_region32_t*>(const_cast<void*>(coveredRegion)));
+    if (covered) pixman_region32_subtract(&open, &open, const_cast<pixman_region32_t*>(covered));
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&open, &n);
     for (int i = 0; i < n; ++i)
@@ -316,6 +313,17 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     found->lastUsed = frame_;
     if (found->image) return found->image;
     if (!steady) return nullptr;
+    // About one surface of new sampled copies a frame: the rest are drawn
+    // scaled this frame and get theirs in a later one. One taken from the
+    // surface is a memcpy, outside that limit.
+    const size_t perFrame = size_t(width_) * size_t(height_);
+    if (!lands && scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
+
+    if (scaledPixels_ + pixels > scaledBudget_) {
+        dropScaledCopies(nullptr, frame_ - 1);  // what the last frame and this one have not drawn goes first
+        found = std::find_if(scaled_.begin(), scaled_.end(), same);
+        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
+    }
     if (lands) {
         // Drawn where it was in the frame before: kept, and cheaper than
         // sampling it again, since the surface will hold its samples. (Not
@@ -323,16 +331,6 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
         // pay for a copy it never draws.)
         landed_ = long(found - scaled_.begin());
         return nullptr;
-    }
-    // About one surface of new copies a frame: the rest are drawn scaled this
-    // frame and get theirs in a later one.
-    const size_t perFrame = size_t(width_) * size_t(height_);
-    if (scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
-
-    if (scaledPixels_ + pixels > scaledBudget_) {
-        dropScaledCopies(nullptr, frame_ - 1);  // what the last frame and this one have not drawn goes first
-        found = std::find_if(scaled_.begin(), scaled_.end(), same);
-        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
     }
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
@@ -343,13 +341,18 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
-    found->image = copy;
-    found->pixels = std::move(bits);
-    found->count = pixels;
-    scaledPixels_ += pixels;
+    adoptCopy(*found, copy, std::move(bits), pixels);
     scaledPixelsThisFrame_ += pixels;
-    ++scaledCopiesMade_;
     return copy;
+}
+
+void SoftwareRenderer::adoptCopy(ScaledCopy& c, pixman_image_t* image, std::unique_ptr<uint32_t[]> bits,
+                                 size_t pixels) {
+    c.image = image;
+    c.pixels = std::move(bits);
+    c.count = pixels;
+    scaledPixels_ += pixels;
+    ++scaledCopiesMade_;
 }
 
 // The copy of what was just drawn scaled and opaque in full over its box: the
@@ -361,20 +364,16 @@ void SoftwareRenderer::keepLanded() {
     landed_ = -1;
     if (index < 0 || size_t(index) >= scaled_.size()) return;
     ScaledCopy& c = scaled_[size_t(index)];
+    if (c.image) return;
     const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
-    const size_t pixels = size_t(w) * size_t(h);
-    if (c.image || scaledPixels_ + pixels > scaledBudget_) return;
+    const size_t pixels = size_t(w) * size_t(h);  // room made for them in scaledCopy
     std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
     const uint32_t* from = pixman_image_get_data(surface_);
     for (int y = 0; y < h; ++y)
         std::memcpy(bits.get() + size_t(y) * size_t(w), from + size_t(c.box.y0 + y) * size_t(width_) + size_t(c.box.x0),
                     size_t(w) * 4);
-    c.image = pixman_image_create_bits(kOpaqueFormat, w, h, bits.get(), w * 4);
-    if (!c.image) return;
-    c.pixels = std::move(bits);
-    c.count = pixels;
-    scaledPixels_ += pixels;
-    ++scaledCopiesMade_;
+    if (pixman_image_t* image = pixman_image_create_bits(kOpaqueFormat, w, h, bits.get(), w * 4))
+        adoptCopy(c, image, std::move(bits), pixels);
 }
 
 // --- drawing -----------------------------------------------------------------
@@ -488,15 +487,12 @@ void SoftwareRenderer::flush() {
         if (p.texture && !tex) continue;
         // A rectangle lands inside its box; triangles are held to the clip,
         // which their box was cut by, through the region.
-        const bool whole = pixman_region32_n_rects(&visible[i]) == 1 && p.at.rectangle &&
-                           pixman_region32_extents(&visible[i])->x1 == p.at.box.x0 &&
-                           pixman_region32_extents(&visible[i])->y1 == p.at.box.y0 &&
-                           pixman_region32_extents(&visible[i])->x2 == p.at.box.x1 &&
-                           pixman_region32_extents(&visible[i])->y2 == p.at.box.y1;
+        const pixman_box32_t* e = pixman_region32_extents(&visible[i]);
+        const bool whole = p.at.rectangle && pixman_region32_n_rects(&visible[i]) == 1 && e->x1 == p.at.box.x0 &&
+                           e->y1 == p.at.box.y0 && e->x2 == p.at.box.x1 && e->y2 == p.at.box.y1;
         pixman_image_set_clip_region32(dst, whole ? nullptr : &visible[i]);
         // An opaque picture drawn whole leaves its samples on the surface.
-        drawGroup(p.texture, tex, p.group, p.at, p.blend, p.hides && whole && tex && tex->image &&
-                                                              pixman_image_get_format(tex->image) == kOpaqueFormat);
+        drawGroup(p.texture, tex, p.group, p.at, p.blend, p.hides && whole && tex);
     }
     if (dst) pixman_image_set_clip_region32(dst, nullptr);
     for (pixman_region32_t& r : visible) pixman_region32_fini(&r);

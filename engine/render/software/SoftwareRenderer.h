@@ -70,6 +70,7 @@
 #include "render/Texture2D.h"
 
 typedef union pixman_image pixman_image_t;
+struct pixman_region32;
 
 namespace eng {
 
@@ -195,12 +196,13 @@ private:
                    const Placement& at, BlendMode blend);
     void record(Texture2D* texture, Group& group, BlendMode blend);
     void flush();
-    void fillClear(const void* coveredRegion);
+    void fillClear(const pixman_region32* covered);
     void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
                    BlendMode blend, bool lands = false);
     pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
                                const PixelRect& box, bool lands);
     void keepLanded();
+    void adoptCopy(ScaledCopy& copy, pixman_image_t* image, std::unique_ptr<uint32_t[]> bits, size_t pixels);
     long landed_ = -1;  // the copy to take from the surface after this draw
     void dropScaledCopies(Texture2D* texture, long unusedSince);
     void forgetCopyOf(Texture2D* tex) override;

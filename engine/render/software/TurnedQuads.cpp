@@ -17,8 +17,6 @@ namespace {
 constexpr int kSubRows = 16;
 // Edge pixels are summed this many at a time (a buffer on the stack).
 constexpr int kChunk = 256;
-// Half of the 1/128 texel a bilinear weight is cut to, so that it rounds.
-constexpr double kWeightRounding = 0.5 / 128;
 // Texel positions are 16.16 numbers along a span: they must stay within this.
 constexpr double kMaxTexel = 30000;
 
@@ -386,8 +384,8 @@ bool mappingOf(const TurnedGroup& g, const Outline& o, FixedMapping& fm) {
         if (!(std::abs(u) + reachU < kMaxTexel && std::abs(v) + reachV < kMaxTexel)) return false;
     }
     const double ox = g.originX, oy = g.originY;
-    fm = FixedMapping{{{fixed16(g.a), fixed16(g.b), fixed16(g.c + g.a * ox + g.b * oy + kWeightRounding)},
-                       {fixed16(g.d), fixed16(g.e), fixed16(g.f + g.d * ox + g.e * oy + kWeightRounding)}},
+    fm = FixedMapping{{{fixed16(g.a), fixed16(g.b), fixed16(g.c + g.a * ox + g.b * oy + kBilinearRounding)},
+                       {fixed16(g.d), fixed16(g.e), fixed16(g.f + g.d * ox + g.e * oy + kBilinearRounding)}},
                       g.originX,
                       g.originY};
     return true;

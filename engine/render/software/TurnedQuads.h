@@ -44,6 +44,11 @@
 
 namespace eng {
 
+// Half of the 1/128 texel to which a bilinear sample's place is cut (pixman's
+// filter, and so ours): added to the place, it rounds to the nearest 1/128,
+// as close to GL's weights as 7 bits go. Scaled and turned pictures share it.
+constexpr double kBilinearRounding = 0.5 / 128;
+
 // One group to draw.
 struct TurnedGroup {
     const double* corners;  // x, y of each triangle's three corners, in pixels (6 or 12 numbers)
