@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <unordered_set>
@@ -31,6 +32,17 @@ void Texture2D::removeListener(Listener* listener) {
     all.erase(std::remove(all.begin(), all.end(), listener), all.end());
 }
 
+namespace {
+
+// Whether every pixel equals the first: each pixel equals the one after it.
+// Most pictures differ within their first rows, so this ends at once; only a
+// picture of one colour is read in full (one memcmp).
+bool allPixelsAlike(const std::vector<uint8_t>& rgba) {
+    return rgba.size() >= 4 && std::memcmp(rgba.data(), rgba.data() + 4, rgba.size() - 4) == 0;
+}
+
+}  // namespace
+
 Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
     const bool opaque = premultiplyPixels(img.rgba.data(), img.rgba.size() / 4);
     return createWithPremultipliedImage(std::move(img), opaque, name);
@@ -40,6 +52,7 @@ Texture2D* Texture2D::createWithPremultipliedImage(Image img, bool opaque, const
     auto* tex = new Texture2D();
     tex->opaque_ = opaque;
     tex->image_ = std::move(img);
+    tex->uniform_ = allPixelsAlike(tex->image_.rgba);
     tex->name_ = name;
     tex->autorelease();
     return tex;
@@ -51,6 +64,7 @@ void Texture2D::replacePixels(std::vector<uint8_t> premultipliedRgba) {
     for (size_t i = 3; i < premultipliedRgba.size() && opaque; i += 4) opaque = p[i] == 255;
     opaque_ = opaque;
     image_.rgba = std::move(premultipliedRgba);
+    uniform_ = allPixelsAlike(image_.rgba);
     ++version;
 }
 

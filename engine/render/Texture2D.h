@@ -32,6 +32,9 @@ public:
     const Image& image() const { return image_; }
     // Every alpha is 255: the picture covers what it is drawn over.
     bool opaque() const { return opaque_; }
+    // Every pixel is the same (a dimmer, a flash): drawn, the picture is one
+    // colour, whatever its scale.
+    bool uniform() const { return uniform_; }
     Size getContentSize() const { return {float(image_.width), float(image_.height)}; }
     int pixelsWide() const { return image_.width; }
     int pixelsHigh() const { return image_.height; }
@@ -62,6 +65,7 @@ private:
     Image image_;
     std::string name_;
     bool opaque_ = false;
+    bool uniform_ = false;
     friend class RenderTexture;
     // New premultiplied pixels of the same size (a render texture read back);
     // bumps version.

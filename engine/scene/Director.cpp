@@ -145,8 +145,9 @@ double Director::spendSpareTime(double frameMs, bool drawn) {
 double Director::spareRoomMs(double frameMs, double usualFrameMs, double intervalMs, bool drawn) {
     double room = std::min(kMostPrepareMs, intervalMs - frameMs - kPrepareMarginMs);
     if (drawn && usualFrameMs > 0) {
-        if (frameMs > 2 * usualFrameMs) return 0;
-        room = std::min(room, std::max(kLeastPrepareMs, usualFrameMs));
+        const double most = (1 + kMostOverUsual) * usualFrameMs;
+        if (frameMs > most) return 0;
+        room = std::min(room, std::max(kLeastPrepareMs, most - frameMs));
     }
     return std::max(0.0, room);
 }

@@ -457,6 +457,52 @@ TEST_F(SoftwareBackendTest, WhatAnOpaquePictureHidesIsNotDrawnAndTheFrameLooksTh
     EXPECT_EQ(hex(rgba(r.pixels()[0], r.pixels()[1], r.pixels()[2], r.pixels()[3])), hex(rgba(0, 0, 90, 255)));
 }
 
+TEST_F(SoftwareBackendTest, APictureOfOneColourDrawsAsThatColourToTheBit) {
+    // A dimmer or a flash (every pixel alike) is drawn as its colour; the
+    // frame must be the same to the bit as sampling the picture, at any
+    // scale, offset, colour and blend.
+    Texture2D* dimmer = Texture2D::createWithImage(makeImage(32, 24, [](int, int) { return rgba(26, 26, 42, 150); }), "dimmer");
+    Texture2D* flash = Texture2D::createWithImage(makeImage(32, 24, [](int, int) { return rgba(255, 255, 255, 255); }), "flash");
+    Texture2D* almost = Texture2D::createWithImage(
+        makeImage(32, 24, [](int x, int y) { return x == 31 && y == 23 ? rgba(26, 26, 42, 151) : rgba(26, 26, 42, 150); }),
+        "almost");
+    EXPECT_TRUE(dimmer->uniform());
+    EXPECT_TRUE(flash->uniform());
+    EXPECT_FALSE(almost->uniform());
+    Texture2D* ground = Texture2D::createWithImage(
+        makeImage(64, 64, [](int x, int y) { return rgba(uint8_t(x * 4), uint8_t(y * 4), uint8_t(x * y), 255); }), "ground");
+    struct Case {
+        const char* what;
+        Texture2D* picture;
+        double x0, y0, x1, y1;
+        Color4B colour;
+        BlendMode blend;
+    } cases[] = {
+        {"a dimmer over all, 1:1", dimmer, 16, 20, 48, 44, {255, 255, 255, 255}, BlendMode::Alpha},
+        {"a dimmer stretched, at a fraction of a pixel", dimmer, -3.3, 1.6, 70.2, 60.1, {255, 255, 255, 255}, BlendMode::Alpha},
+        {"a dimmer at 0.85", dimmer, 5.25, 7.5, 32.45, 27.9, {255, 255, 255, 255}, BlendMode::Alpha},
+        {"the flash fading, larger than the screen", flash, -16, -12, 80, 76, {255, 255, 255, 97}, BlendMode::Alpha},
+        {"the flash at its brightest", flash, -16, -12, 80, 76, {255, 255, 255, 255}, BlendMode::Alpha},
+        {"a tinted dimmer", dimmer, 2, 2, 60, 50, {200, 120, 255, 180}, BlendMode::Alpha},
+        {"a dimmer added", dimmer, 2, 2, 60, 50, {255, 255, 255, 255}, BlendMode::Additive},
+        {"a tinted one added", dimmer, 2.5, 2.5, 60, 50, {90, 255, 30, 200}, BlendMode::Additive},
+    };
+    SoftwareRenderer& r = surface(64, 64);
+    std::unique_ptr<SoftwareRenderer> sampled = createSoftwareRenderer(64, 64);
+    ASSERT_NE(sampled, nullptr);
+    sampled->setUniformAsColour(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SoftwareRenderer* to : {&r, sampled.get()}) {
+            to->beginFrame();
+            quadPx(*to, ground, 0, 0, 64, 64, Color4B{255, 255, 255, 255});
+            quadPx(*to, c.picture, c.x0, c.y0, c.x1, c.y1, c.colour, c.blend);
+            to->endFrame();
+        }
+        ASSERT_EQ(std::memcmp(r.pixels(), sampled->pixels(), size_t(r.stride()) * 64), 0);
+    }
+}
+
 TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {
     // The checks every backend's draws pass first (the GL backend's own test
     // holds the same for it).

@@ -628,6 +628,26 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         pixman_image_unref(src);
         return;
     }
+    if (at.rectangle && uniformAsColour_ && texture && texture->uniform()) {
+        // A picture of one colour (a dimmer, the flash) is that colour
+        // wherever it is sampled, at any scale: a filter of equal texels gives
+        // them back. Drawn as the colour through the same mask, there is no
+        // picture to read and no scaled copy to keep; the bits are the same.
+        // Faded but white (the flash fading in and out), the fade is taken
+        // into the colour, each channel rounded as the mask would round it:
+        // one solid colour is pixman's fastest "over"; a solid colour under
+        // a solid mask is not.
+        const uint8_t* t = tex->bits;
+        const bool white = c.r == 255 && c.g == 255 && c.b == 255;
+        const uint32_t fade = white && blend == BlendMode::Alpha ? c.a : 255;
+        pixman_image_t* src = solid(mul255(t[0], fade), mul255(t[1], fade), mul255(t[2], fade), mul255(t[3], fade));
+        bool perChannel = false;
+        pixman_image_t* mask = fade == 255 ? colourMask(c, blend, perChannel) : nullptr;
+        composite(src, mask, perChannel, group, at, blend);
+        if (mask) pixman_image_unref(mask);
+        pixman_image_unref(src);
+        return;
+    }
     if (!at.rectangle && group.triangles() <= 2) {
         // A turned picture (one triangle or a convex quad) is walked span by
         // span over the pixels it touches (TurnedQuads.h), sampled from the

@@ -21,6 +21,8 @@
 //  - a vertex colour that is not white is applied to the picture in a
 //    scratch image first (pixman has no "multiply the source by a colour"
 //    for the over operator), then that scratch image is composited;
+//  - a picture whose pixels are all one colour (a dimmer, the flash), drawn
+//    as a rectangle, is drawn as that colour: nothing to sample, the same bits;
 //  - draws entirely outside the clip or the target cost nothing;
 //  - the groups wait until the frame ends, the target changes or the pixels
 //    are read (flush); then each is drawn only over the pixels that no later
@@ -121,6 +123,9 @@ public:
     // Whether what an opaque picture covers later in the frame is left
     // undrawn (on by default; off: every draw lands in full, for comparison).
     void setSkipCovered(bool skip) { skipCovered_ = skip; }
+    // Whether a picture of one colour is drawn as that colour (on by default;
+    // off: sampled as any picture, for comparison).
+    void setUniformAsColour(bool asColour) { uniformAsColour_ = asColour; }
     // Groups left undrawn because later opaque pictures covered them (tests).
     size_t coveredGroups() const { return coveredGroups_; }
 
@@ -165,6 +170,7 @@ private:
     uint32_t clearWord_ = 0;
     bool flushing_ = false;
     bool skipCovered_ = true;
+    bool uniformAsColour_ = true;
     size_t coveredGroups_ = 0;
 
     std::vector<ScaledCopy> scaled_;
