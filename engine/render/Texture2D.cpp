@@ -379,10 +379,16 @@ size_t TextureCache::prepareSome(double budgetMs) {
     size_t decoded = 0;
     // A picture is decoded a slice of rows at a time, so no call goes much
     // past its budget however large the picture; one left half done goes on
-    // in the next call.
-    while (nowMs() - start < budgetMs) {
+    // in the next call. A slice is not begun where the one before would not
+    // have fitted in what is left (slices of a picture cost about the same),
+    // though every call does one.
+    double lastSliceMs = 0;
+    for (double spent = 0; spent < budgetMs && (spent == 0 || spent + lastSliceMs <= budgetMs);
+         spent = nowMs() - start) {
         if (preparing_) {
+            const double before = nowMs();
             if (continuePreparing(preparing_->rowsASlice)) ++decoded;
+            lastSliceMs = nowMs() - before;
             continue;
         }
         if (prepareNext_ >= prepareQueue_.size()) break;
