@@ -503,6 +503,44 @@ TEST_F(SoftwareBackendTest, APictureOfOneColourDrawsAsThatColourToTheBit) {
     }
 }
 
+TEST_F(SoftwareBackendTest, ALargePictureSlidingAtOneToOneIsDrawnAtWholePixelsOnlyWhileItMoves) {
+    // Every texel its own colour, so a filtered pixel and a copied texel differ.
+    auto texel = [](int x, int y) { return rgba(uint8_t(x * 2), uint8_t(y * 2), uint8_t((x * 7 + y * 3) & 255), 255); };
+    Texture2D* window = Texture2D::createWithImage(makeImage(128, 128, texel), "window");
+    Texture2D* small = Texture2D::createWithImage(makeImage(40, 40, texel), "small");
+    SoftwareRenderer& r = surface(200, 200);
+    auto drawAt = [this](SoftwareRenderer& to, Texture2D* tex, double x, double y) {
+        to.beginFrame();
+        to.clear(Color4F{0, 0, 0, 1});
+        quadPx(to, tex, x, y, x + tex->pixelsWide(), y + tex->pixelsHigh(), Color4B{255, 255, 255, 255});
+        to.endFrame();
+    };
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = r.pixels() + size_t(y) * size_t(r.stride()) + size_t(x) * 4;
+        return rgba(p[0], p[1], p[2], p[3]);
+    };
+    auto sameAsDrawnOnce = [&](Texture2D* tex, double x, double y) {  // by a renderer that never saw it
+        std::unique_ptr<SoftwareRenderer> fresh = createSoftwareRenderer(200, 200);
+        drawAt(*fresh, tex, x, y);
+        return std::memcmp(r.pixels(), fresh->pixels(), size_t(r.stride()) * 200) == 0;
+    };
+    drawAt(r, window, 20.3, 30.6);  // first seen: filtered where it is
+    EXPECT_TRUE(sameAsDrawnOnce(window, 20.3, 30.6));
+    drawAt(r, window, 24.7, 31.2);  // moved: the texels, 25 and 31 pixels in
+    EXPECT_FALSE(sameAsDrawnOnce(window, 24.7, 31.2));
+    for (int y : {32, 90, 157})
+        for (int x : {26, 80, 151}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(hex(pixel(x, y)), hex(texel(x - 25, y - 31)));
+        }
+    drawAt(r, window, 24.7, 31.2);  // standing still: filtered again, to the bit
+    EXPECT_TRUE(sameAsDrawnOnce(window, 24.7, 31.2));
+    // A small picture moving is filtered as ever.
+    drawAt(r, small, 20.3, 30.6);
+    drawAt(r, small, 24.7, 31.2);
+    EXPECT_TRUE(sameAsDrawnOnce(small, 24.7, 31.2));
+}
+
 TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {
     // The checks every backend's draws pass first (the GL backend's own test
     // holds the same for it).

@@ -220,6 +220,7 @@ void SoftwareRenderer::forgetCopyOf(Texture2D* tex) {
 
 void SoftwareRenderer::forget(Texture2D* tex) {
     dropScaledCopies(tex, frame_ + 1);
+    places_.erase(tex);
     auto found = wrapped_.find(tex);
     if (found == wrapped_.end()) return;
     pixman_image_unref(found->second.image);
@@ -265,6 +266,7 @@ void SoftwareRenderer::invalidateTextures() {
     dropScaledCopies(nullptr, frame_ + 1);
     for (auto& [tex, w] : wrapped_) pixman_image_unref(w.image);
     wrapped_.clear();
+    places_.clear();
 }
 
 // --- scaled copies -------------------------------------------------------------
@@ -556,8 +558,27 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrappe
     ft.m[2][0] = 0, ft.m[2][1] = 0, ft.m[2][2] = 1;
     // Whole-pixel offsets at 1:1 sample texels exactly: no filter needed.
     auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    const bool oneToOne = std::abs(group.a - 1) < 1e-9 && std::abs(group.e - 1) < 1e-9 && std::abs(group.b) < 1e-9 &&
-                          std::abs(group.d) < 1e-9 && whole(ft.m[0][2]) && whole(ft.m[1][2]);
+    auto oneTo = [&](double tolerance) {
+        return std::abs(group.a - 1) < tolerance && std::abs(group.e - 1) < tolerance &&
+               std::abs(group.b) < tolerance && std::abs(group.d) < tolerance;
+    };
+    bool snapped = false;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    // (Corners are floats: a picture at 1:1 somewhere off whole pixels maps
+    // with a scale some 1e-8 off 1, which is less than pixman's 16.16 holds.)
+    if (oneTo(1e-6) && at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels &&
+        movedSinceLastFrame(texture, group)) {
+        // A large picture sliding at 1:1 (a window coming in, the curtain
+        // going) is drawn at whole pixels while it moves: a copy of its
+        // texels instead of filtering every one of them each frame, and no
+        // child sees half a pixel in motion. Standing still, it is drawn
+        // where it is, filtered as ever.
+        ft.m[0][0] = ft.m[1][1] = 1;
+        ft.m[0][2] = std::round(ft.m[0][2]);
+        ft.m[1][2] = std::round(ft.m[1][2]);
+        snapped = true;
+    }
+    const bool oneToOne = snapped || (oneTo(1e-9) && whole(ft.m[0][2]) && whole(ft.m[1][2]));
     if (!oneToOne) {
         // pixman's bilinear filter cuts a sample's place between texels
         // down to 1/128 of a texel; half a step more makes that the
@@ -567,12 +588,20 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrappe
     }
     pixman_transform t;
     if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return nullptr;
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     if (at.rectangle && !oneToOne && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
         if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return copy;  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     return tex->image;
+}
+
+// Whether the picture was drawn in the frame before at 1:1 somewhere else;
+// remembers where it is drawn now.
+bool SoftwareRenderer::movedSinceLastFrame(Texture2D* texture, const Group& group) {
+    Place& last = places_[texture];
+    const bool moved = last.frame == frame_ - 1 && (last.u != group.c || last.v != group.f);
+    if (last.frame != frame_) last = Place{frame_, group.c, group.f};
+    return moved;
 }
 
 // Composites the source (times the mask) over the group's pixels.

@@ -23,6 +23,9 @@
 //    for the over operator), then that scratch image is composited;
 //  - a picture whose pixels are all one colour (a dimmer, the flash), drawn
 //    as a rectangle, is drawn as that colour: nothing to sample, the same bits;
+//  - a large picture drawn at 1:1 somewhere other than in the frame before
+//    (sliding in or out) is drawn at whole pixels, its texels copied, while
+//    it moves; standing still it is drawn where it is, filtered;
 //  - draws entirely outside the clip or the target cost nothing;
 //  - the groups wait until the frame ends, the target changes or the pixels
 //    are read (flush); then each is drawn only over the pixels that no later
@@ -211,6 +214,14 @@ private:
     void adoptCopy(ScaledCopy& copy, pixman_image_t* image, std::unique_ptr<uint32_t[]> bits, size_t pixels);
     long landed_ = -1;  // the copy to take from the surface after this draw
     void dropScaledCopies(Texture2D* texture, long unusedSince);
+    // Where each large picture drawn at 1:1 was last drawn (its mapping's
+    // offset) and in which frame: one that moves is drawn at whole pixels.
+    struct Place {
+        long frame = -2;
+        double u = 0, v = 0;
+    };
+    std::unordered_map<Texture2D*, Place> places_;
+    bool movedSinceLastFrame(Texture2D* texture, const Group& group);
     void forgetCopyOf(Texture2D* tex) override;
 };
 
