@@ -89,16 +89,18 @@ public:
     // making some frames half as long again as the rest.
     static constexpr double kMostPrepareMs = 1;
     static constexpr double kPrepareMarginMs = 2;
-    // A drawn frame with its spare work stays within half as long again as
+    // A drawn frame with its spare work stays within a quarter longer than
     // the usual drawn frame (a running average): it spends what is left up
     // to that, though at least kLeastPrepareMs, and nothing when it already
     // took over that much. Spare work never makes a long frame (the photo, a
-    // scene's first) longer, and a light scene's frames stay well inside
-    // twice what they are (with the whole usual frame's worth, some fifty
-    // frames of a scene's pictures decoded ahead took twice the usual each).
+    // scene's first) longer, and a scene's frames stay well inside twice
+    // what they are (with the whole usual frame's worth, some fifty frames
+    // of a scene's pictures decoded ahead took twice the usual each; with
+    // half of it, the bath's frames, a third heavier than most, still came
+    // to twice the game's usual frame).
     // A still frame (not drawn, so it cost next to nothing) has the whole
     // slot. usualFrameMs 0: not known yet.
-    static constexpr double kMostOverUsual = 0.5;
+    static constexpr double kMostOverUsual = 0.25;
     static constexpr double kLeastPrepareMs = 0.25;
     static double spareRoomMs(double frameMs, double usualFrameMs, double intervalMs, bool drawn);
     // Told of every scene that starts, once it has entered (the game learns

@@ -198,10 +198,10 @@ TEST_F(PrepareTest, SpareTimeNeverMakesALongFrameLongerNorALightOneMuchLonger) {
     } cases[] = {
         {"nothing known yet: the slot, within the interval", 3, 0, 16.7, true, 1},
         {"a usual frame of a busy scene", 3, 3.2, 16.7, true, 1},
-        {"a light scene: up to half its usual frame again", 0.6, 0.7, 16.7, true, 0.45},
+        {"a light scene: up to a quarter of its usual frame over it", 0.6, 0.8, 16.7, true, 0.4},
         {"a light frame a little over its usual: the least slot", 0.8, 0.7, 16.7, true, 0.25},
         {"a very light one: the least slot", 0.05, 0.05, 16.7, true, 0.25},
-        {"a frame over half as long again as the usual: none", 1.1, 0.7, 16.7, true, 0},
+        {"a frame over a quarter longer than the usual: none", 0.9, 0.7, 16.7, true, 0},
         {"a frame over twice the usual (the photo's): none", 5.4, 2, 16.7, true, 0},
         {"a still frame of a light scene: the whole slot", 0.001, 0.2, 16.7, false, 1},
         {"no time left in the interval", 15.5, 14, 16.7, true, 0},
