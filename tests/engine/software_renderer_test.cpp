@@ -265,7 +265,7 @@ TEST_F(SoftwareBackendTest, DrawsOutsideTheTargetOrAnEmptyClipTouchNothing) {
 TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
     // One renderer keeps scaled copies, the other draws every frame scaled;
     // each frame of each case must come out the same, and the first must
-    // really have kept a copy (or, over its budget or moving, none).
+    // really have kept a copy (or, over its budget, none).
     struct Case {
         const char* what;
         double x0, y0, x1, y1;  // the quad, pixels
@@ -286,7 +286,10 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
          1 << 20, true},
         {"2x, inside a clip", 10, 20, 210, 180, white, BlendMode::Alpha, true, false, false, true, 1 << 20, true},
         {"2x, its picture changes", 10, 20, 210, 180, white, BlendMode::Alpha, false, false, true, true, 1 << 20, true},
-        {"2x, moving", 10, 20, 210, 180, white, BlendMode::Alpha, false, true, false, false, 1 << 20, false},
+        {"2x, moving: at whole pixels, from a copy of the whole picture (with no budget, filtered there)", 10, 20,
+         210, 180, white, BlendMode::Alpha, false, true, false, false, 1 << 20, true},
+        {"2x, moving, see-through", 10.4, 20.2, 210.4, 180.2, white, BlendMode::Alpha, false, true, false, true,
+         1 << 20, true},
         {"2x, over the budget", 10, 20, 210, 180, white, BlendMode::Alpha, false, false, false, false, 1000, false},
     };
     SoftwareRenderer& kept = surface(256, 256);
@@ -539,6 +542,31 @@ TEST_F(SoftwareBackendTest, ALargePictureSlidingAtOneToOneIsDrawnAtWholePixelsOn
     drawAt(r, small, 20.3, 30.6);
     drawAt(r, small, 24.7, 31.2);
     EXPECT_TRUE(sameAsDrawnOnce(small, 24.7, 31.2));
+
+    // At 2 x, moving, it is the picture filtered with its corner on the
+    // nearest whole pixel, drawn from its copy; still, filtered where it is.
+    Texture2D* half = Texture2D::createWithImage(makeImage(64, 64, texel), "half");
+    auto drawAtTwoX = [this](SoftwareRenderer& to, Texture2D* tex, double x, double y) {
+        to.beginFrame();
+        to.clear(Color4F{0, 0, 0, 1});
+        quadPx(to, tex, x, y, x + 2 * tex->pixelsWide(), y + 2 * tex->pixelsHigh(), Color4B{255, 255, 255, 255});
+        to.endFrame();
+    };
+    auto sameAsDrawnOnceAtTwoX = [&](double x, double y) {
+        std::unique_ptr<SoftwareRenderer> fresh = createSoftwareRenderer(200, 200);
+        drawAtTwoX(*fresh, half, x, y);
+        return std::memcmp(r.pixels(), fresh->pixels(), size_t(r.stride()) * 200) == 0;
+    };
+    const size_t copies = r.scaledCopiesMade();
+    drawAtTwoX(r, half, 20.3, 30.6);
+    drawAtTwoX(r, half, 24.7, 31.2);
+    EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
+    EXPECT_TRUE(sameAsDrawnOnceAtTwoX(25, 31));
+    drawAtTwoX(r, half, 29.1, 33.8);  // on: the same copy
+    EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
+    EXPECT_TRUE(sameAsDrawnOnceAtTwoX(29, 34));
+    drawAtTwoX(r, half, 29.1, 33.8);
+    EXPECT_TRUE(sameAsDrawnOnceAtTwoX(29.1, 33.8));
 }
 
 TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {

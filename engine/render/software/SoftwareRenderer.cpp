@@ -52,6 +52,10 @@ struct SoftwareRenderer::ScaledCopy {
     pixman_image_t* image = nullptr;  // null until the draw is seen in two frames in a row
     std::unique_ptr<uint32_t[]> pixels;  // not cleared when made: the copy's draw fills every one
     size_t count = 0;
+    // A copy of a moving picture (movingCopy): the whole picture at its
+    // scale, filtered at whole pixels, box its pixels where it was made.
+    bool moving = false;
+    double scaleX = 0, scaleY = 0;
 };
 
 namespace {
@@ -295,7 +299,7 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     const auto& t = *static_cast<const pixman_transform*>(transform);
     const size_t pixels = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
     auto same = [&](const ScaledCopy& c) {
-        return c.texture == texture && c.version == tex->version && c.box.x0 == box.x0 && c.box.y0 == box.y0 &&
+        return !c.moving && c.texture == texture && c.version == tex->version && c.box.x0 == box.x0 && c.box.y0 == box.y0 &&
                c.box.x1 == box.x1 && c.box.y1 == box.y1 && std::memcmp(&c.transform, &t, sizeof t) == 0;
     };
     auto found = std::find_if(scaled_.begin(), scaled_.end(), same);
@@ -344,6 +348,71 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
     adoptCopy(*found, copy, std::move(bits), pixels);
+    scaledPixelsThisFrame_ += pixels;
+    return copy;
+}
+
+// Where a moving picture lands at whole pixels: its origin (texel 0, 0) on
+// the pixel nearest where the mapping puts it, and the pixels its copy
+// holds, one more all round (a box, made from the unsnapped corners, may
+// reach a pixel beyond the snapped picture; there the copy holds the
+// picture's edge, as a draw past its edge samples).
+SoftwareRenderer::MovingPlace SoftwareRenderer::movingPlace(const Wrapped* tex, const Group& group) {
+    const double x = std::round(-group.c / group.a), y = std::round(-group.f / group.e);
+    const double w = std::ceil(tex->width / group.a) + 2, h = std::ceil(tex->height / group.e) + 2;
+    if (std::abs(x) > 1e6 || std::abs(y) > 1e6 || w > 16384 || h > 16384) return MovingPlace{};
+    return MovingPlace{int(x) - 1, int(y) - 1, int(w), int(h)};
+}
+
+// The copy of a picture that moves at a scale other than 1:1 (sliding
+// in or out at 2 x): the whole picture filtered once with its origin on a
+// whole pixel, so that wherever it has moved to (by whole pixels) its
+// pixels are the copy's, shifted. Made when the picture is first seen moving,
+// within the budget and the frame's limit on new copies; null: drawn scaled.
+pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group,
+                                              const PixelRect& box) {
+    const MovingPlace m = movingPlace(tex, group);
+    if (m.w <= 0 || box.x0 < m.x0 || box.y0 < m.y0 || box.x1 > m.x0 + m.w || box.y1 > m.y0 + m.h) return nullptr;
+    auto same = [&](const ScaledCopy& c) {
+        return c.moving && c.texture == texture && c.version == tex->version &&
+               std::abs(c.scaleX - group.a) <= 1e-6 * group.a && std::abs(c.scaleY - group.e) <= 1e-6 * group.e;
+    };
+    auto found = std::find_if(scaled_.begin(), scaled_.end(), same);
+    if (found != scaled_.end()) {
+        found->lastUsed = frame_;
+        return found->image;
+    }
+    const size_t pixels = size_t(m.w) * size_t(m.h);
+    const size_t perFrame = size_t(width_) * size_t(height_);
+    if (scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
+    if (scaledPixels_ + pixels > scaledBudget_) {
+        dropScaledCopies(nullptr, frame_ - 1);
+        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
+    }
+    std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
+    pixman_image_t* copy =
+        pixman_image_create_bits(pixman_image_get_format(tex->image), m.w, m.h, bits.get(), m.w * 4);
+    if (!copy) return nullptr;
+    // The copy's pixel (i, j) is the one (m.x0 + i, m.y0 + j) with the
+    // origin one pixel in: texel a (i + 0.5 - 1), as a draw there samples.
+    pixman_f_transform ft;
+    pixman_f_transform_init_identity(&ft);
+    ft.m[0][0] = group.a, ft.m[0][2] = -group.a + kBilinearRounding;
+    ft.m[1][1] = group.e, ft.m[1][2] = -group.e + kBilinearRounding;
+    pixman_transform t;
+    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) {
+        pixman_image_unref(copy);
+        return nullptr;
+    }
+    pixman_image_set_transform(tex->image, &t);
+    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, m.w, m.h);
+    ScaledCopy made{texture, tex->version, t, PixelRect{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h}, frame_, nullptr, {}, 0};
+    made.moving = true;
+    made.scaleX = group.a;
+    made.scaleY = group.e;
+    scaled_.push_back(std::move(made));
+    adoptCopy(scaled_.back(), copy, std::move(bits), pixels);
     scaledPixelsThisFrame_ += pixels;
     return copy;
 }
@@ -549,8 +618,8 @@ bool SoftwareRenderer::place(const Group& group, Placement& at) const {
 // The picture through the group's transform, relative to the box's corner
 // (which keeps pixman's 16.16 numbers small), or its kept scaled copy; null
 // when the transform is beyond pixman's range.
-pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                                const Placement& at, bool lands) {
+SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, const Wrapped* tex,
+                                                         const Group& group, const Placement& at, bool lands) {
     const PixelRect& box = at.box;
     pixman_f_transform ft;
     ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
@@ -564,15 +633,29 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrappe
     };
     bool snapped = false;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    // A large picture sliding (a window coming in, the curtain going) is
+    // drawn at whole pixels while it moves: no child sees half a pixel in
+    // motion, and its pixels need no filtering each frame. At 1:1 they are
+    // its texels; scaled, a copy of it filtered once at whole pixels is
+    // drawn wherever it has moved to (movingCopy). Standing still, it is
+    // drawn where it is, filtered as ever.
+    const bool moving = at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels &&
+                        std::abs(group.b) < 1e-9 && std::abs(group.d) < 1e-9 && group.a > 0 && group.e > 0 &&
+                        movedSinceLastFrame(texture, group);
+    if (moving && !oneTo(1e-6)) {
+        const MovingPlace m = movingPlace(tex, group);
+        if (m.w > 0) {
+            // Its origin on the whole pixel (m.x0 + 1, m.y0 + 1); drawn from
+            // the copy, or filtered there when no copy can be had.
+            if (pixman_image_t* copy = movingCopy(texture, tex, group, box))
+                return Source{copy, box.x0 - m.x0, box.y0 - m.y0};  // sampled already, 1:1
+            ft.m[0][2] = group.a * (box.x0 - m.x0 - 1);
+            ft.m[1][2] = group.e * (box.y0 - m.y0 - 1);
+        }
+    }
     // (Corners are floats: a picture at 1:1 somewhere off whole pixels maps
     // with a scale some 1e-8 off 1, which is less than pixman's 16.16 holds.)
-    if (oneTo(1e-6) && at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels &&
-        movedSinceLastFrame(texture, group)) {
-        // A large picture sliding at 1:1 (a window coming in, the curtain
-        // going) is drawn at whole pixels while it moves: a copy of its
-        // texels instead of filtering every one of them each frame, and no
-        // child sees half a pixel in motion. Standing still, it is drawn
-        // where it is, filtered as ever.
+    if (moving && oneTo(1e-6)) {
         ft.m[0][0] = ft.m[1][1] = 1;
         ft.m[0][2] = std::round(ft.m[0][2]);
         ft.m[1][2] = std::round(ft.m[1][2]);
@@ -587,25 +670,28 @@ pixman_image_t* SoftwareRenderer::pictureSource(Texture2D* texture, const Wrappe
         ft.m[1][2] += kBilinearRounding;
     }
     pixman_transform t;
-    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return nullptr;
+    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return Source{};
     if (at.rectangle && !oneToOne && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
-        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return copy;  // sampled already, 1:1
+        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return Source{copy};  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    return tex->image;
+    return Source{tex->image};
 }
 
-// Whether the picture was drawn in the frame before at 1:1 somewhere else;
+// Whether the picture was drawn in the frame before at the same scale somewhere else;
 // remembers where it is drawn now.
 bool SoftwareRenderer::movedSinceLastFrame(Texture2D* texture, const Group& group) {
     Place& last = places_[texture];
-    const bool moved = last.frame == frame_ - 1 && (last.u != group.c || last.v != group.f);
-    if (last.frame != frame_) last = Place{frame_, group.c, group.f};
+    // (The scale is the same within what float corners hold.)
+    auto near = [](double x, double y) { return std::abs(x - y) <= 1e-6 * std::abs(y); };
+    const bool moved = last.frame == frame_ - 1 && near(last.a, group.a) && near(last.e, group.e) &&
+                       (last.u != group.c || last.v != group.f);
+    if (last.frame != frame_) last = Place{frame_, group.a, group.e, group.c, group.f};
     return moved;
 }
 
 // Composites the source (times the mask) over the group's pixels.
-void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+void SoftwareRenderer::composite(const Source& src, pixman_image_t* mask, bool perChannel, const Group& group,
                                  const Placement& at, BlendMode blend) {
     const PixelRect& box = at.box;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
@@ -622,12 +708,14 @@ void SoftwareRenderer::composite(pixman_image_t* src, pixman_image_t* mask, bool
     if (viaScratch) {
         scratch = pixman_image_create_bits(kPictureFormat, w, h, nullptr, w * 4);
         if (!scratch) return;
-        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_SRC, src.image, mask, scratch, src.x, src.y, 0, 0, 0, 0, w, h);
     }
-    pixman_image_t* from = viaScratch ? scratch : src;
+    pixman_image_t* from = viaScratch ? scratch : src.image;
+    const int fromX = viaScratch ? 0 : src.x, fromY = viaScratch ? 0 : src.y;
 
     if (at.rectangle) {
-        pixman_image_composite32(op, from, viaScratch ? nullptr : mask, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(op, from, viaScratch ? nullptr : mask, dst, fromX, fromY, 0, 0, box.x0, box.y0, w,
+                                 h);
     } else {
         std::vector<pixman_triangle_t> tris(size_t(group.triangles()));
         for (size_t t = 0; t < tris.size(); ++t) {
@@ -653,7 +741,7 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         Premultiplied p = premultiplied(c.r, c.g, c.b, c.a);
         if (blend == BlendMode::Additive) p.a = 0;
         pixman_image_t* src = solid(p);
-        composite(src, nullptr, false, group, at, blend);
+        composite(Source{src}, nullptr, false, group, at, blend);
         pixman_image_unref(src);
         return;
     }
@@ -672,7 +760,7 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         pixman_image_t* src = solid(mul255(t[0], fade), mul255(t[1], fade), mul255(t[2], fade), mul255(t[3], fade));
         bool perChannel = false;
         pixman_image_t* mask = fade == 255 ? colourMask(c, blend, perChannel) : nullptr;
-        composite(src, mask, perChannel, group, at, blend);
+        composite(Source{src}, mask, perChannel, group, at, blend);
         if (mask) pixman_image_unref(mask);
         pixman_image_unref(src);
         return;
@@ -695,8 +783,8 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         if (drawTurnedGroup(turned, {pixman_image_get_data(dst), pixman_image_get_stride(dst) / 4, at.box}))
             return;
     }
-    pixman_image_t* src = pictureSource(texture, tex, group, at, lands);
-    if (!src) return;  // beyond pixman's range
+    const Source src = pictureSource(texture, tex, group, at, lands);
+    if (!src.image) return;  // beyond pixman's range
     bool perChannel = false;
     pixman_image_t* mask = colourMask(c, blend, perChannel);
     composite(src, mask, perChannel, group, at, blend);

@@ -23,9 +23,11 @@
 //    for the over operator), then that scratch image is composited;
 //  - a picture whose pixels are all one colour (a dimmer, the flash), drawn
 //    as a rectangle, is drawn as that colour: nothing to sample, the same bits;
-//  - a large picture drawn at 1:1 somewhere other than in the frame before
-//    (sliding in or out) is drawn at whole pixels, its texels copied, while
-//    it moves; standing still it is drawn where it is, filtered;
+//  - a large picture drawn at the same scale as in the frame before but
+//    somewhere else (sliding in or out) is drawn at whole pixels while it
+//    moves: at 1:1 its texels are copied; scaled, a copy of the whole
+//    picture filtered once at whole pixels is drawn 1:1 wherever it has
+//    got to. Standing still it is drawn where it is, filtered;
 //  - draws entirely outside the clip or the target cost nothing;
 //  - the groups wait until the frame ends, the target changes or the pixels
 //    are read (flush); then each is drawn only over the pixels that no later
@@ -199,9 +201,14 @@ private:
     bool place(const Group& group, Placement& at) const;
     // lands: the group is an opaque picture drawn in full (its samples are
     // what the surface will hold there).
-    pixman_image_t* pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                  const Placement& at, bool lands);
-    void composite(pixman_image_t* src, pixman_image_t* mask, bool perChannel, const Group& group,
+    // A source image and the pixel of it at the box's corner.
+    struct Source {
+        pixman_image_t* image = nullptr;
+        int x = 0, y = 0;
+    };
+    Source pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
+                         bool lands);
+    void composite(const Source& src, pixman_image_t* mask, bool perChannel, const Group& group,
                    const Placement& at, BlendMode blend);
     void record(Texture2D* texture, Group& group, BlendMode blend);
     void flush();
@@ -218,10 +225,16 @@ private:
     // offset) and in which frame: one that moves is drawn at whole pixels.
     struct Place {
         long frame = -2;
-        double u = 0, v = 0;
+        double a = 0, e = 0;  // the scale
+        double u = 0, v = 0;  // the offset
     };
     std::unordered_map<Texture2D*, Place> places_;
     bool movedSinceLastFrame(Texture2D* texture, const Group& group);
+    struct MovingPlace {
+        int x0 = 0, y0 = 0, w = 0, h = 0;  // w 0: beyond what a copy can hold
+    };
+    static MovingPlace movingPlace(const Wrapped* tex, const Group& group);
+    pixman_image_t* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const PixelRect& box);
     void forgetCopyOf(Texture2D* tex) override;
 };
 
