@@ -569,6 +569,63 @@ TEST_F(SoftwareBackendTest, ALargePictureSlidingAtOneToOneIsDrawnAtWholePixelsOn
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(29.1, 33.8));
 }
 
+TEST_F(SoftwareBackendTest, ScaledPicturesInOurOwnRowsAreTheBitsPixmanDraws) {
+    // Every texel its own colour and alpha, so a weight or a texel off by one shows.
+    Texture2D* seeThrough = Texture2D::createWithImage(
+        makeImage(37, 29, [](int x, int y) { return rgba(uint8_t(x * 37 + y * 11), uint8_t(x * 5 ^ y * 23), uint8_t(x * y), uint8_t(40 + x * 3 + y * 2)); }),
+        "see-through");
+    Texture2D* opaque = Texture2D::createWithImage(
+        makeImage(37, 29, [](int x, int y) { return rgba(uint8_t(x * 7), uint8_t(y * 9), uint8_t(x ^ y), 255); }), "opaque");
+    Texture2D* ground = Texture2D::createWithImage(
+        makeImage(16, 16, [](int x, int y) { return rgba(uint8_t(x * 16), uint8_t(y * 16), 77, 255); }), "ground");
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1;
+        bool clipped, intoTarget, partHidden;
+    } cases[] = {
+        {"2 x on whole pixels", 10, 20, 84, 78, false, false, false},
+        {"2 x off them", 10.3, 20.6, 84.3, 78.6, false, false, false},
+        {"1.5 x", 3.3, 7.6, 58.8, 51.1, false, false, false},
+        {"0.85 x", 5.25, 7.5, 36.7, 32.15, false, false, false},
+        {"shrunk to a third", 1, 2, 13.3, 11.7, false, false, false},
+        {"stretched one way, shrunk the other", -4.5, 8.25, 120.5, 30, false, false, false},
+        {"larger than the target (the edges repeat)", -30.2, -25.7, 150.4, 140.9, false, false, false},
+        {"inside a clip", 10.3, 20.6, 84.3, 78.6, true, false, false},
+        {"into a render target", 2.5, 3.5, 60, 50, false, true, false},
+        {"its middle hidden by a later opaque colour (drawn around it)", 10.3, 20.6, 84.3, 78.6, false, false, true},
+    };
+    SoftwareRenderer& ours = surface(128, 128);
+    std::unique_ptr<SoftwareRenderer> pixmans = createSoftwareRenderer(128, 128);
+    ASSERT_NE(pixmans, nullptr);
+    pixmans->setOwnScaledRows(false);
+    ours.setScaledCopyBudget(0);  // drawn scaled every frame, not from copies
+    pixmans->setScaledCopyBudget(0);
+    for (const Case& c : cases)
+        for (Texture2D* picture : {seeThrough, opaque}) {
+            SCOPED_TRACE(testing::Message() << c.what << (picture == opaque ? ", opaque" : ", see-through"));
+            std::vector<uint8_t> read[2];
+            int i = 0;
+            for (SoftwareRenderer* r : {&ours, pixmans.get()}) {
+                r->beginFrame();
+                RenderTexture* rt = c.intoTarget ? RenderTexture::create(64, 64) : nullptr;
+                if (rt) {
+                    r->setTarget(rt);
+                    r->clear(Color4F{0, 0, 0, 0});
+                }
+                quadPx(*r, ground, 0, 0, 128, 128, Color4B{255, 255, 255, 255});
+                if (c.clipped) r->pushClip(Rect(20, 30, 50, 35));
+                quadPx(*r, picture, c.x0, c.y0, c.x1, c.y1, Color4B{255, 255, 255, 255});
+                if (c.clipped) r->popClip();
+                if (c.partHidden) quadPx(*r, nullptr, 30, 40, 60, 55, Color4B{9, 9, 9, 255});
+                int w = 0, h = 0;
+                ASSERT_TRUE(r->readPixels(w, h, read[i++]));
+                if (rt) r->setTarget(nullptr);
+                r->endFrame();
+            }
+            ASSERT_EQ(read[0], read[1]);
+        }
+}
+
 TEST_F(SoftwareBackendTest, BrokenDrawsDrawNothingAndABadIndexIsLoggedOnce) {
     // The checks every backend's draws pass first (the GL backend's own test
     // holds the same for it).

@@ -10,6 +10,7 @@
 #include "render/Premultiply.h"
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
+#include "render/software/ScaledRects.h"
 #include "render/software/TurnedQuads.h"
 #include "scene/GLView.h"
 
@@ -291,6 +292,22 @@ void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
     scaled_.erase(std::remove_if(scaled_.begin(), scaled_.end(), drop), scaled_.end());
 }
 
+// The picture through transform t (pixels from the box's corner at boxX,
+// boxY to texels, bilinear) over rect of pixels (rows of stride): drawn in
+// our own rows (ScaledRects.h) when t is a scale without a turn, the same
+// bits as pixman's; false: left to pixman.
+bool SoftwareRenderer::drawScaledRows(const Wrapped* tex, const int32_t* m, int boxX, int boxY, uint32_t* pixels,
+                                      int stride, const PixelRect& rect, bool over) const {
+    // m: the 16.16 matrix, row by row.
+    if (!ownScaledRows_ || m[1] != 0 || m[3] != 0 || m[0] <= 0 || m[4] <= 0 || m[6] != 0 || m[7] != 0 ||
+        m[8] != pixman_fixed_1)
+        return false;
+    const ScaledRect picture{reinterpret_cast<const uint32_t*>(tex->bits), tex->width, tex->height, m[0], m[2],
+                             m[4], m[5], boxX, boxY};
+    drawScaledRect(picture, pixels, stride, rect, over);
+    return true;
+}
+
 // The copy of the picture's samples over box through transform, made when the
 // same draw was seen in the frame before (or earlier in this one) and the
 // budget allows; null: draw it scaled.
@@ -344,9 +361,11 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     pixman_image_t* copy = pixman_image_create_bits(format, w, h, bits.get(), w * 4);
     if (!copy) return nullptr;
     // The samples the scaled draw takes: the same transform and filter from the same corner.
-    pixman_image_set_transform(tex->image, &t);
-    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
+    if (!drawScaledRows(tex, &t.matrix[0][0], 0, 0, bits.get(), w, PixelRect{0, 0, w, h}, false)) {
+        pixman_image_set_transform(tex->image, &t);
+        pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
+    }
     adoptCopy(*found, copy, std::move(bits), pixels);
     scaledPixelsThisFrame_ += pixels;
     return copy;
@@ -404,9 +423,11 @@ pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* 
         pixman_image_unref(copy);
         return nullptr;
     }
-    pixman_image_set_transform(tex->image, &t);
-    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, m.w, m.h);
+    if (!drawScaledRows(tex, &t.matrix[0][0], 0, 0, bits.get(), m.w, PixelRect{0, 0, m.w, m.h}, false)) {
+        pixman_image_set_transform(tex->image, &t);
+        pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, m.w, m.h);
+    }
     ScaledCopy made{texture, tex->version, t, PixelRect{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h}, frame_, nullptr, {}, 0};
     made.moving = true;
     made.scaleX = group.a;
@@ -562,10 +583,12 @@ void SoftwareRenderer::flush() {
         const bool whole = p.at.rectangle && pixman_region32_n_rects(&visible[i]) == 1 && e->x1 == p.at.box.x0 &&
                            e->y1 == p.at.box.y0 && e->x2 == p.at.box.x1 && e->y2 == p.at.box.y1;
         pixman_image_set_clip_region32(dst, whole ? nullptr : &visible[i]);
+        drawRegion_ = whole ? nullptr : &visible[i];
         // An opaque picture drawn whole leaves its samples on the surface.
         drawGroup(p.texture, tex, p.group, p.at, p.blend, p.hides && whole && tex);
     }
     if (dst) pixman_image_set_clip_region32(dst, nullptr);
+    drawRegion_ = nullptr;
     for (pixman_region32_t& r : visible) pixman_region32_fini(&r);
     pixman_region32_fini(&hidden);
     pending_.clear();
@@ -675,7 +698,10 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
         if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return Source{copy};  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    return Source{tex->image};
+    Source source{tex->image};
+    source.filtered = !oneToOne;
+    std::memcpy(source.matrix, t.matrix, sizeof source.matrix);
+    return source;
 }
 
 // Whether the picture was drawn in the frame before at the same scale somewhere else;
@@ -688,6 +714,26 @@ bool SoftwareRenderer::movedSinceLastFrame(Texture2D* texture, const Group& grou
                        (last.u != group.c || last.v != group.f);
     if (last.frame != frame_) last = Place{frame_, group.a, group.e, group.c, group.f};
     return moved;
+}
+
+// A picture filtered "over" the group's box, in our rows, over each rectangle
+// of the region being drawn (all of the box when none); false: left to pixman.
+bool SoftwareRenderer::drawFiltered(const Wrapped* tex, bool opaque, const Source& src, const Placement& at) {
+    pixman_image_t* dst = current();
+    uint32_t* pixels = pixman_image_get_data(dst);
+    const int stride = pixman_image_get_stride(dst) / 4;
+    // An opaque picture's pixels replace what is under them ("over" with alpha 255).
+    const bool over = !opaque;
+    if (!drawRegion_) return drawScaledRows(tex, src.matrix, at.box.x0, at.box.y0, pixels, stride, at.box, over);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(drawRegion_), &n);
+    for (int i = 0; i < n; ++i) {
+        const PixelRect part = intersect(at.box, PixelRect{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        // The same transform for every part: refused at the first or never.
+        if (!part.empty() && !drawScaledRows(tex, src.matrix, at.box.x0, at.box.y0, pixels, stride, part, over))
+            return false;
+    }
+    return true;
 }
 
 // Composites the source (times the mask) over the group's pixels.
@@ -787,6 +833,11 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
     if (!src.image) return;  // beyond pixman's range
     bool perChannel = false;
     pixman_image_t* mask = colourMask(c, blend, perChannel);
+    if (!mask && src.filtered && at.rectangle && blend == BlendMode::Alpha &&
+        drawFiltered(tex, texture->opaque(), src, at)) {
+        keepLanded();
+        return;
+    }
     composite(src, mask, perChannel, group, at, blend);
     if (mask) pixman_image_unref(mask);
     keepLanded();

@@ -131,6 +131,9 @@ public:
     // Whether a picture of one colour is drawn as that colour (on by default;
     // off: sampled as any picture, for comparison).
     void setUniformAsColour(bool asColour) { uniformAsColour_ = asColour; }
+    // Whether scaled pictures are filtered in our own rows (on by default;
+    // off: by pixman, for comparison: the bits are the same).
+    void setOwnScaledRows(bool own) { ownScaledRows_ = own; }
     // Groups left undrawn because later opaque pictures covered them (tests).
     size_t coveredGroups() const { return coveredGroups_; }
 
@@ -205,7 +208,15 @@ private:
     struct Source {
         pixman_image_t* image = nullptr;
         int x = 0, y = 0;
+        bool filtered = false;  // the picture itself through matrix (16.16, row by row), bilinear
+        int32_t matrix[9] = {};
     };
+    // Scaled pictures in our own rows (ScaledRects.h) where they fit; see drawScaledRows.
+    bool ownScaledRows_ = true;
+    const pixman_region32* drawRegion_ = nullptr;  // what flush lets the group draw; null: its box
+    bool drawScaledRows(const Wrapped* tex, const int32_t* matrix, int boxX, int boxY, uint32_t* pixels, int stride,
+                        const PixelRect& rect, bool over) const;
+    bool drawFiltered(const Wrapped* tex, bool opaque, const Source& src, const Placement& at);
     Source pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
                          bool lands);
     void composite(const Source& src, pixman_image_t* mask, bool perChannel, const Group& group,
