@@ -592,6 +592,8 @@ TEST_F(SoftwareBackendTest, ScaledPicturesInOurOwnRowsAreTheBitsPixmanDraws) {
         {"larger than the target (the edges repeat)", -30.2, -25.7, 150.4, 140.9, false, false, false},
         {"inside a clip", 10.3, 20.6, 84.3, 78.6, true, false, false},
         {"into a render target", 2.5, 3.5, 60, 50, false, true, false},
+        {"mirrored across, at 0.85 (the dress-up's kitty)", 36.7, 7.5, 5.25, 32.15, false, false, false},
+        {"flipped down, at 2 x", 10.3, 78.6, 84.3, 20.6, false, false, false},
         {"its middle hidden by a later opaque colour (drawn around it)", 10.3, 20.6, 84.3, 78.6, false, false, true},
     };
     SoftwareRenderer& ours = surface(128, 128);

@@ -28,7 +28,7 @@ struct ScaledRect {
     int texWidth, texHeight;
     // The 16.16 transform from pixels (counted from the box's corner) to
     // texels: u = scaleX x + offsetX, v = scaleY y + offsetY (pixman's
-    // matrix[0][0], [0][2], [1][1], [1][2]); no turn, scales above 0.
+    // matrix[0][0], [0][2], [1][1], [1][2]); no turn (a scale below 0 mirrors).
     int32_t scaleX, offsetX, scaleY, offsetY;
     int boxX, boxY;  // the box's corner, in target pixels
 };

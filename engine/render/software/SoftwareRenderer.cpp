@@ -299,7 +299,7 @@ void SoftwareRenderer::dropScaledCopies(Texture2D* texture, long unusedSince) {
 bool SoftwareRenderer::drawScaledRows(const Wrapped* tex, const int32_t* m, int boxX, int boxY, uint32_t* pixels,
                                       int stride, const PixelRect& rect, bool over) const {
     // m: the 16.16 matrix, row by row.
-    if (!ownScaledRows_ || m[1] != 0 || m[3] != 0 || m[0] <= 0 || m[4] <= 0 || m[6] != 0 || m[7] != 0 ||
+    if (!ownScaledRows_ || m[1] != 0 || m[3] != 0 || m[0] == 0 || m[4] == 0 || m[6] != 0 || m[7] != 0 ||
         m[8] != pixman_fixed_1)
         return false;
     const ScaledRect picture{reinterpret_cast<const uint32_t*>(tex->bits), tex->width, tex->height, m[0], m[2],
