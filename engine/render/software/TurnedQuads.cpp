@@ -436,8 +436,8 @@ void spanSse2(const Sampler& s, uint32_t* dst, int n, const uint8_t* cover, int3
     const __m128i du4 = _mm_set1_epi32(step(0, 4, du)), dv4 = _mm_set1_epi32(step(0, 4, dv));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        blendFour<Multiply, Add, Covered>(fetchFour<Clamp>(s, u, v, du, dv), us, vs, dst + i, Covered ? cover + i : nullptr,
-                                          colour);
+        const uint8_t* covers = Covered ? cover + i : nullptr;
+        blendFour<Multiply, Add, Covered>(fetchFour<Clamp>(s, u, v, du, dv), us, vs, dst + i, covers, colour);
         u = step(u, 4, du), v = step(v, 4, dv), us = _mm_add_epi32(us, du4), vs = _mm_add_epi32(vs, dv4);
     }
     if (i == n) return;
