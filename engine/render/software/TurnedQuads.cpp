@@ -329,11 +329,11 @@ inline FourQuads fetchFour(const Sampler& s, int32_t u, int32_t v, int32_t du, i
 
 // The bilinear weights of four samples (lane k: sample k's) as 16-bit
 // pairs: `left` the top-left texel's weight and the bottom-left's, `right`
-// the top-right's and the bottom-right's. Each is the product of a weight
-// down and one across (at most 128 x 128, so it fits), and one madd of
-// such a pair with two texels' channel sums their share: the four products
-// summed and cut to 8 bits are the sample, as the two steps of the filter
-// (down, then across, each exact) make it.
+// the top-right's and the bottom-right's. Each is a weight down times one
+// across (at most 128 x 128, so it fits in 16 bits), so one madd weighs two
+// texels channel by channel: the four products summed and cut by 14 bits
+// are the filtered channel, to the bit what filtering down and then across
+// (each step exact) gives.
 struct Weights {
     __m128i left, right;
 };
@@ -573,7 +573,7 @@ struct Painter {
         // rows begin and end in clear texels: where every pixel the row's
         // edges may touch is clear, only the pixels every line covers whole
         // are drawn, and the lines are never cut nor the edges' coverage
-        // summed (together a third of a skeleton part's cost).
+        // summed (together a quarter of what the skeletons cost).
         double lLow, lHigh, rLow, rHigh;
         if (boundsOf(e, y, lLow, lHigh, rLow, rHigh)) {
             const int in0 = pixelOf(lHigh, true), in1 = pixelOf(rLow, false);
