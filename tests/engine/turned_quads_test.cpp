@@ -25,7 +25,8 @@ struct Case {
     const char* name;
     Shape shape;
     bool oneTriangle;  // the first half only
-    int picture;       // 0: opaque, 1: with clear and half-clear texels, 2: a 1 x 1 texel
+    int picture;       // 0: opaque, 1: with clear and half-clear texels, 2: a 1 x 1 texel,
+                       // 3: flat patches in a clear margin
     Color4B colour;
     BlendMode mode;
     bool clipped;     // a clip across the shape
@@ -82,6 +83,19 @@ protected:
 
     Texture2D* picture(int which) {
         if (which == 2) return Texture2D::createWithImage(makeImage(1, 1, [](int, int) { return rgba(250, 120, 30); }), "dot");
+        if (which == 3) {
+            // A part as an atlas holds it: patches of flat colour (one opaque,
+            // one half-clear) in a clear margin, so the loops' shortcuts for
+            // clear texels, flat colours and opaque results all come into play.
+            return Texture2D::createWithImage(makeImage(41, 29,
+                                                        [](int x, int y) {
+                                                            const bool margin = x < 6 || x >= 35 || y < 5 || y >= 24;
+                                                            if (margin) return rgba(0, 0, 0, 0);
+                                                            if (y >= 18) return rgba(40, 200, 90, 128);
+                                                            return x < 20 ? rgba(230, 60, 20) : rgba(20, 90, 240);
+                                                        }),
+                                              "part");
+        }
         // Gradients with a sharp stripe, so a sample in the wrong place shows.
         return Texture2D::createWithImage(makeImage(37, 23,
                                                     [=](int x, int y) {
@@ -136,7 +150,7 @@ protected:
 TEST_F(TurnedQuadsTest, SpansDrawWhatPixmansTrianglesDraw) {
     useSurface(kW, kH);
     plain_ = Texture2D::createWithImage(makeImage(2, 2, [](int, int) { return rgba(255, 255, 255); }), "plain");
-    pictures_ = {picture(0), picture(1), picture(2)};
+    pictures_ = {picture(0), picture(1), picture(2), picture(3)};
     const Color4B white{255, 255, 255, 255}, faint{255, 255, 255, 128}, tint{255, 128, 64, 255},
         tintFaint{90, 200, 255, 180};
     const Case cases[] = {
@@ -167,6 +181,11 @@ TEST_F(TurnedQuadsTest, SpansDrawWhatPixmansTrianglesDraw) {
          false, true},
         {"clipped in a render texture", {120.6, 100.2, 140, 100, 65, 0.2}, false, 0, faint, BlendMode::Alpha, true,
          true},
+        {"an atlas part", {160.3, 118.6, 150, 110, 35, 0}, false, 3, white, BlendMode::Alpha, false, false},
+        {"an atlas part tinted and faint", {150.8, 122.1, 130, 90, 160, 0.1}, false, 3, tintFaint, BlendMode::Alpha,
+         false, false},
+        {"an atlas part, additive and clipped", {140.2, 110.7, 160, 120, 305, 0}, false, 3, white, BlendMode::Additive,
+         true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

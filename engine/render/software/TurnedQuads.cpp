@@ -241,11 +241,32 @@ inline Quad fetch(const Sampler& s, int32_t u, int32_t v) {
     return {top[xa], top[xb], bottom[xa], bottom[xb], (u >> 9) & 127, (v >> 9) & 127};
 }
 
+// Sample k of a span that starts at (u, v) and steps (du, dv). Counted in
+// wrapping arithmetic: the place a loop steps on to past a span's end is
+// never sampled, and for a picture stretched far it may lie past 16.16's
+// range.
+inline int32_t step(int32_t start, int k, int32_t by) { return int32_t(uint32_t(start) + uint32_t(k) * uint32_t(by)); }
+
+// Whether a sample changes nothing: its four texels are all zero, so the
+// filtered texel is zero too, whatever the weights, and so is what any
+// colour and coverage make of it; "over" keeps d (mul255(d, 255) == d) and
+// "add" adds nothing.
+inline bool clear(const Quad& q) { return (q.tl | q.tr | q.bl | q.br) == 0; }
+
+// Whether every sample of a span is clear (an edge of a part laid out with
+// clear padding round it in its atlas: its coverage need not be summed).
+bool allClear(const Sampler& s, int n, int32_t u, int32_t v, int32_t du, int32_t dv) {
+    for (int i = 0; i < n; ++i)
+        if (!clear(fetch(s, step(u, i, du), step(v, i, dv)))) return false;
+    return true;
+}
+
 template <bool Multiply, bool Add, bool Covered>
 void spanPortable(const Sampler& s, uint32_t* dst, int n, const uint8_t* cover, int32_t u, int32_t v, int32_t du,
                   int32_t dv) {
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
-        const Quad q = fetch(s, u, v);
+    for (int i = 0; i < n; ++i) {
+        const Quad q = fetch(s, step(u, i, du), step(v, i, dv));
+        if (clear(q)) continue;
         uint32_t src[4];
         for (int c = 0; c < 4; ++c) {
             const int shift = 8 * c;
@@ -274,41 +295,70 @@ inline __m128i mul255x(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-// The two texels side by side of a sample's top and bottom rows (8 bytes
-// each, in the low half); Clamp: either may lie beyond the picture's edge.
+// The texels of four samples: `top01` holds sample 0's top-left and
+// top-right texels then sample 1's, `bottom01` the texels below them; the
+// same for samples 2 and 3.
+struct FourQuads {
+    __m128i top01, bottom01, top23, bottom23;
+};
+
+// Clamp: some texel may lie beyond the picture's edge (each is then read on
+// its own, and samples from `count` on, past a span's end, repeat the last
+// one); otherwise each row's two texels are one 8-byte load.
 template <bool Clamp>
-inline void texelPairs(const Sampler& s, int32_t u, int32_t v, __m128i& top, __m128i& bottom) {
+inline FourQuads fetchFour(const Sampler& s, int32_t u, int32_t v, int32_t du, int32_t dv, int count = 4) {
     if (Clamp) {
-        const Quad q = fetch(s, u, v);
-        top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q.tl)), _mm_cvtsi32_si128(int(q.tr)));
-        bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q.bl)), _mm_cvtsi32_si128(int(q.br)));
-        return;
+        Quad q[4];
+        for (int k = 0; k < 4; ++k) {
+            const int at = std::min(k, count - 1);
+            q[k] = fetch(s, step(u, at, du), step(v, at, dv));
+        }
+        return {_mm_set_epi32(int(q[1].tr), int(q[1].tl), int(q[0].tr), int(q[0].tl)),
+                _mm_set_epi32(int(q[1].br), int(q[1].bl), int(q[0].br), int(q[0].bl)),
+                _mm_set_epi32(int(q[3].tr), int(q[3].tl), int(q[2].tr), int(q[2].tl)),
+                _mm_set_epi32(int(q[3].br), int(q[3].bl), int(q[2].br), int(q[2].bl))};
     }
-    const uint32_t* at = s.texels + size_t(v >> 16) * size_t(s.w) + (u >> 16);
-    top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-    bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + s.w));
+    const uint32_t* at[4];
+    for (int k = 0; k < 4; ++k) at[k] = s.texels + size_t(step(v, k, dv) >> 16) * size_t(s.w) + (step(u, k, du) >> 16);
+    auto pair = [](const uint32_t* first, const uint32_t* second) {
+        const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+        return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(second)));
+    };
+    return {pair(at[0], at[1]), pair(at[0] + s.w, at[1] + s.w), pair(at[2], at[3]), pair(at[2] + s.w, at[3] + s.w)};
 }
 
-// The filtered texel of one sample: r, g, b, a in 32-bit lanes.
-template <bool Clamp>
-inline __m128i bilinear(const Sampler& s, int32_t u, int32_t v) {
+// The bilinear weights of four samples (lane k: sample k's) as 16-bit
+// pairs: `left` the top-left texel's weight and the bottom-left's, `right`
+// the top-right's and the bottom-right's. Each is a weight down times one
+// across (at most 128 x 128, so it fits in 16 bits), so one madd weighs two
+// texels channel by channel: the four products summed and cut by 14 bits
+// are the filtered channel, to the bit what filtering down and then across
+// (each step exact) gives.
+struct Weights {
+    __m128i left, right;
+};
+
+inline Weights weightsOf(__m128i u, __m128i v) {
+    const __m128i bits = _mm_set1_epi32(127);
+    const __m128i dx = _mm_and_si128(_mm_srli_epi32(u, 9), bits), dy = _mm_and_si128(_mm_srli_epi32(v, 9), bits);
+    const __m128i down = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), dy), _mm_slli_epi32(dy, 16));
+    const __m128i across = _mm_or_si128(dx, _mm_slli_epi32(dx, 16));  // dx in both halves
+    return {_mm_mullo_epi16(down, _mm_sub_epi16(_mm_set1_epi16(128), across)), _mm_mullo_epi16(down, across)};
+}
+
+// One sample filtered, r, g, b, a in 32-bit lanes: `mixed` its top and
+// bottom texels byte by byte (top-left, bottom-left, then the right pair),
+// `left` and `right` its weights in every lane.
+inline __m128i filtered(__m128i mixed, __m128i left, __m128i right) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i top, bottom;
-    texelPairs<Clamp>(s, u, v, top, bottom);
-    const int dx = (u >> 9) & 127, dy = (v >> 9) & 127;
-    // Down: the left texel's channels in lanes 0-3, the right one's in 4-7 (at most 255 x 128).
-    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_set1_epi16(short(128 - dy))),
-                                       _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(short(dy))));
-    // Across: left and right side by side, weighted and summed in 32 bits.
-    const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
-    return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32((dx << 16) | (128 - dx))), 14);
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), left),
+                                      _mm_madd_epi16(_mm_unpackhi_epi8(mixed, zero), right));
+    return _mm_srli_epi32(sum, 14);
 }
 
 // Two pixels at a time in 16-bit lanes (the first pixel's channels in 0-3).
-template <bool Multiply, bool Add, bool Covered>
-inline __m128i blendTwo(__m128i p, __m128i d, __m128i colour, __m128i cover) {
-    if (Multiply) p = mul255x(p, colour);
-    if (Covered) p = mul255x(p, cover);
+template <bool Add>
+inline __m128i blendTwo(__m128i p, __m128i d) {
     if (!Add) {
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         d = mul255x(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
@@ -316,28 +366,90 @@ inline __m128i blendTwo(__m128i p, __m128i d, __m128i colour, __m128i cover) {
     return _mm_add_epi16(d, p);  // packed with saturation
 }
 
+// Whether each of the four samples has four equal texels (inside a flat
+// colour, most of a cartoon's pixels): its filtered texel is then that texel
+// (the weights sum to 128 x 128), with no weights to find.
+inline bool oneTexelEach(const FourQuads& q) {
+    // Each texel against the one below it, and each top-left against its top-right.
+    const __m128i down = _mm_and_si128(_mm_cmpeq_epi32(q.top01, q.bottom01), _mm_cmpeq_epi32(q.top23, q.bottom23));
+    const __m128i across = _mm_and_si128(_mm_cmpeq_epi32(q.top01, _mm_shuffle_epi32(q.top01, _MM_SHUFFLE(2, 3, 0, 1))),
+                                         _mm_cmpeq_epi32(q.top23, _mm_shuffle_epi32(q.top23, _MM_SHUFFLE(2, 3, 0, 1))));
+    return _mm_movemask_epi8(_mm_and_si128(down, across)) == 0xffff;
+}
+
+// Four pixels: the samples' texels q and places (us, vs), the target's
+// pixels at out, their coverage at cover (Covered). Opaque parts and clear
+// padding are most of what is drawn, so a block asks first whether all its
+// texels are zero (then nothing changes: it is skipped), and under "over"
+// whether all four results are opaque (then each is its own result,
+// s + d (1 - 255/255): stored without reading the target). Each question is
+// one compare for the four pixels.
+template <bool Multiply, bool Add, bool Covered>
+inline void blendFour(const FourQuads& q, __m128i us, __m128i vs, uint32_t* out, const uint8_t* cover,
+                      __m128i colour) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i any = _mm_or_si128(_mm_or_si128(q.top01, q.bottom01), _mm_or_si128(q.top23, q.bottom23));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) return;
+
+    __m128i p01, p23;  // the filtered texels, two pixels each in 16-bit lanes
+    if (oneTexelEach(q)) {
+        const __m128i texels = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(q.top01), _mm_castsi128_ps(q.top23), _MM_SHUFFLE(2, 0, 2, 0)));
+        p01 = _mm_unpacklo_epi8(texels, zero), p23 = _mm_unpackhi_epi8(texels, zero);
+    } else {
+        const Weights w = weightsOf(us, vs);
+        p01 = _mm_packs_epi32(filtered(_mm_unpacklo_epi8(q.top01, q.bottom01), _mm_shuffle_epi32(w.left, 0x00),
+                                       _mm_shuffle_epi32(w.right, 0x00)),
+                              filtered(_mm_unpackhi_epi8(q.top01, q.bottom01), _mm_shuffle_epi32(w.left, 0x55),
+                                       _mm_shuffle_epi32(w.right, 0x55)));
+        p23 = _mm_packs_epi32(filtered(_mm_unpacklo_epi8(q.top23, q.bottom23), _mm_shuffle_epi32(w.left, 0xaa),
+                                       _mm_shuffle_epi32(w.right, 0xaa)),
+                              filtered(_mm_unpackhi_epi8(q.top23, q.bottom23), _mm_shuffle_epi32(w.left, 0xff),
+                                       _mm_shuffle_epi32(w.right, 0xff)));
+    }
+    if (Multiply) p01 = mul255x(p01, colour), p23 = mul255x(p23, colour);
+    if (Covered) {
+        // Each pixel's coverage in its four lanes.
+        uint32_t four;
+        std::memcpy(&four, cover, 4);
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        const __m128i twice = _mm_unpacklo_epi16(bytes, bytes);
+        p01 = mul255x(p01, _mm_unpacklo_epi32(twice, twice));
+        p23 = mul255x(p23, _mm_unpackhi_epi32(twice, twice));
+    }
+    __m128i result = _mm_packus_epi16(p01, p23);
+    const __m128i alphas = _mm_set1_epi32(int(255u << kAlphaShift));
+    if (Add || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(result, alphas), alphas)) != 0xffff) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        result = _mm_packus_epi16(blendTwo<Add>(p01, _mm_unpacklo_epi8(d, zero)),
+                                  blendTwo<Add>(p23, _mm_unpackhi_epi8(d, zero)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+
 template <bool Multiply, bool Add, bool Covered, bool Clamp>
 void spanSse2(const Sampler& s, uint32_t* dst, int n, const uint8_t* cover, int32_t u, int32_t v, int32_t du,
               int32_t dv) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(s.colour)), zero);
-    __m128i c = zero;
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(s.colour)), _mm_setzero_si128());
+    __m128i us = _mm_setr_epi32(u, step(u, 1, du), step(u, 2, du), step(u, 3, du));
+    __m128i vs = _mm_setr_epi32(v, step(v, 1, dv), step(v, 2, dv), step(v, 3, dv));
+    const __m128i du4 = _mm_set1_epi32(step(0, 4, du)), dv4 = _mm_set1_epi32(step(0, 4, dv));
     int i = 0;
-    for (; i + 1 < n; i += 2, u += 2 * du, v += 2 * dv) {
-        const __m128i p = _mm_packs_epi32(bilinear<Clamp>(s, u, v), bilinear<Clamp>(s, u + du, v + dv));
-        if (Covered) c = _mm_unpacklo_epi64(_mm_set1_epi16(short(cover[i])), _mm_set1_epi16(short(cover[i + 1])));
-        auto* out = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(out), zero);
-        const __m128i r = blendTwo<Multiply, Add, Covered>(p, d, colour, c);
-        _mm_storel_epi64(out, _mm_packus_epi16(r, r));
+    for (; i + 4 <= n; i += 4) {
+        const uint8_t* covers = Covered ? cover + i : nullptr;
+        blendFour<Multiply, Add, Covered>(fetchFour<Clamp>(s, u, v, du, dv), us, vs, dst + i, covers, colour);
+        u = step(u, 4, du), v = step(v, 4, dv), us = _mm_add_epi32(us, du4), vs = _mm_add_epi32(vs, dv4);
     }
-    if (i < n) {
-        const __m128i x = bilinear<Clamp>(s, u, v);
-        if (Covered) c = _mm_set1_epi16(short(cover[i]));
-        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst[i])), zero);
-        const __m128i r = blendTwo<Multiply, Add, Covered>(_mm_packs_epi32(x, x), d, colour, c);
-        dst[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
-    }
+    if (i == n) return;
+    // The last one to three pixels: through copies of four, the samples past
+    // the end repeating the last, clamped, and never stored.
+    const int count = n - i;
+    uint32_t pixels[4] = {};
+    uint8_t covers[4] = {};
+    std::memcpy(pixels, dst + i, size_t(count) * 4);
+    if (Covered) std::memcpy(covers, cover + i, size_t(count));
+    blendFour<Multiply, Add, Covered>(fetchFour<true>(s, u, v, du, dv, count), us, vs, pixels, covers, colour);
+    std::memcpy(dst + i, pixels, size_t(count) * 4);
 }
 #define WB_TURNED_SSE2 1
 #endif
@@ -397,16 +509,33 @@ struct Painter {
     SpanLoop inside, insideAtTheRim, edge;  // the span within the picture, reaching its rim, edge pixels
     const TurnedTarget* target;
 
+    // Whether pixels x0 .. x1 - 1 of row y, as far as they lie in the target, change nothing.
+    bool clearBetween(int y, int x0, int x1) const {
+        x0 = std::max(x0, target->bounds.x0), x1 = std::min(x1, target->bounds.x1);
+        if (x0 >= x1) return true;
+        int32_t u, v;
+        mapping.at(x0, y, u, v);
+        return allClear(sampler, x1 - x0, u, v, int32_t(mapping.m[0][0]), int32_t(mapping.m[1][0]));
+    }
+
     void span(int y, int x0, int x1, const RowLines* lines) const {
         x0 = std::max(x0, target->bounds.x0), x1 = std::min(x1, target->bounds.x1);
         uint32_t* row = target->pixels + size_t(y) * size_t(target->stride);
         for (int x = x0; x < x1;) {
             const int n = lines ? std::min(kChunk, x1 - x) : x1 - x;
-            uint8_t cover[kChunk];
-            if (lines) coverage(*lines, x, n, cover);
             int32_t u, v;
             mapping.at(x, y, u, v);
             const int32_t du = int32_t(mapping.m[0][0]), dv = int32_t(mapping.m[1][0]);
+            uint8_t cover[kChunk];
+            if (lines) {
+                // Summing the coverage costs more than asking each texel, and
+                // a part's edges mostly lie in its clear padding.
+                if (allClear(sampler, n, u, v, du, dv)) {
+                    x += n;
+                    continue;
+                }
+                coverage(*lines, x, n, cover);
+            }
             SpanLoop loop = edge;
             if (!lines) {
                 // The samples move in a line: the span's ends say whether any needs clamping.
@@ -421,7 +550,38 @@ struct Painter {
         }
     }
 
+    // Bounds on every line of row y: l within [lLow, lHigh], r within
+    // [rLow, rHigh]. Each edge's bound moves one way down the row, and so
+    // does its rounding, so the row's top and bottom hold every line's
+    // between them. False where some line may miss the shape (the rows of
+    // its top and bottom corners, a level edge).
+    static bool boundsOf(const Edges& e, int y, double& lLow, double& lHigh, double& rLow, double& rHigh) {
+        if (y < e.minY || y + 1 > e.maxY) return false;
+        lLow = lHigh = -1e30, rLow = rHigh = 1e30;
+        for (int i = 0; i < e.n; ++i) {
+            if (e.side[i] == 0) return false;
+            const double top = e.slope[i] * y + e.offset[i], bottom = e.slope[i] * (y + 1) + e.offset[i];
+            const double low = std::min(top, bottom), high = std::max(top, bottom);
+            if (e.side[i] > 0) lLow = std::max(lLow, low), lHigh = std::max(lHigh, high);
+            else rLow = std::min(rLow, low), rHigh = std::min(rHigh, high);
+        }
+        return true;
+    }
+
     void row(const Edges& e, int y) const {
+        // A part laid out in an atlas has clear padding round it, so most
+        // rows begin and end in clear texels: where every pixel the row's
+        // edges may touch is clear, only the pixels every line covers whole
+        // are drawn, and the lines are never cut nor the edges' coverage
+        // summed (together a quarter of what the skeletons cost).
+        double lLow, lHigh, rLow, rHigh;
+        if (boundsOf(e, y, lLow, lHigh, rLow, rHigh)) {
+            const int in0 = pixelOf(lHigh, true), in1 = pixelOf(rLow, false);
+            if (in0 < in1 && clearBetween(y, pixelOf(lLow, false), in0) && clearBetween(y, in1, pixelOf(rHigh, true))) {
+                span(y, in0, in1, nullptr);
+                return;
+            }
+        }
         RowLines lines;
         if (!linesOf(e, y, lines)) return;
         const int lo = pixelOf(lines.lMin, false), hi = pixelOf(lines.rMax, true);

@@ -34,6 +34,14 @@
 // premultiplied colour with alpha 0, so the target keeps its alpha), times
 // the coverage, then premultiplied "over" (s + d (1 - as)) or a saturating
 // add. Pixels are premultiplied RGBA bytes, alpha the fourth.
+//
+// Work left out, none of it changing a bit: a pixel whose four texels are
+// all zero changes nothing under "over" or "add" (a skeleton part's clear
+// padding in its atlas; a row whose edges lie in it is drawn without
+// cutting its lines or summing its edges' coverage); a pixel whose four
+// texels are one gets that texel, unfiltered (a cartoon's flat colours); a
+// result that is opaque under "over" is stored without reading the target.
+// The SSE2 loop asks each question of four pixels at once.
 #pragma once
 
 #include <cstdint>
