@@ -559,9 +559,12 @@ TEST_F(SoftwareBackendTest, ALargePictureSlidingAtOneToOneIsDrawnAtWholePixelsOn
     };
     const size_t copies = r.scaledCopiesMade();
     drawAtTwoX(r, half, 20.3, 30.6);
-    drawAtTwoX(r, half, 24.7, 31.2);
-    EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
+    drawAtTwoX(r, half, 24.7, 31.2);  // its first frame moving: filtered there, no copy yet
+    EXPECT_EQ(r.scaledCopiesMade(), copies);
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(25, 31));
+    drawAtTwoX(r, half, 27.6, 32.1);  // its second: the copy is made
+    EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
+    EXPECT_TRUE(sameAsDrawnOnceAtTwoX(28, 32));
     drawAtTwoX(r, half, 29.1, 33.8);  // on: the same copy
     EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(29, 34));

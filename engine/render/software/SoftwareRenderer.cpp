@@ -386,10 +386,10 @@ SoftwareRenderer::MovingPlace SoftwareRenderer::movingPlace(const Wrapped* tex, 
 // The copy of a picture that moves at a scale other than 1:1 (sliding
 // in or out at 2 x): the whole picture filtered once with its origin on a
 // whole pixel, so that wherever it has moved to (by whole pixels) its
-// pixels are the copy's, shifted. Made when the picture is first seen moving,
-// within the budget and the frame's limit on new copies; null: drawn scaled.
+// pixels are the copy's, shifted. Made (mayMake) within the budget and the
+// frame's limit on new copies; null: drawn scaled.
 pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                              const PixelRect& box) {
+                                              const PixelRect& box, bool mayMake) {
     const MovingPlace m = movingPlace(tex, group);
     if (m.w <= 0 || box.x0 < m.x0 || box.y0 < m.y0 || box.x1 > m.x0 + m.w || box.y1 > m.y0 + m.h) return nullptr;
     auto same = [&](const ScaledCopy& c) {
@@ -401,6 +401,7 @@ pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* 
         found->lastUsed = frame_;
         return found->image;
     }
+    if (!mayMake) return nullptr;
     const size_t pixels = size_t(m.w) * size_t(m.h);
     const size_t perFrame = size_t(width_) * size_t(height_);
     if (scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
@@ -662,15 +663,19 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
     // its texels; scaled, a copy of it filtered once at whole pixels is
     // drawn wherever it has moved to (movingCopy). Standing still, it is
     // drawn where it is, filtered as ever.
-    const bool moving = at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels &&
-                        std::abs(group.b) < 1e-9 && std::abs(group.d) < 1e-9 && group.a > 0 && group.e > 0 &&
-                        movedSinceLastFrame(texture, group);
+    const int moving = at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels &&
+                               std::abs(group.b) < 1e-9 && std::abs(group.d) < 1e-9 && group.a > 0 && group.e > 0
+                           ? movedSinceLastFrame(texture, group)
+                           : 0;
     if (moving && !oneTo(1e-6)) {
         const MovingPlace m = movingPlace(tex, group);
         if (m.w > 0) {
             // Its origin on the whole pixel (m.x0 + 1, m.y0 + 1); drawn from
             // the copy, or filtered there when no copy can be had.
-            if (pixman_image_t* copy = movingCopy(texture, tex, group, box))
+            // The copy is made in its second frame of moving, not its first:
+            // that is often a scene's first frame (the curtain starts to
+            // lift), heavy enough already.
+            if (pixman_image_t* copy = movingCopy(texture, tex, group, box, moving >= 2))
                 return Source{copy, box.x0 - m.x0, box.y0 - m.y0};  // sampled already, 1:1
             ft.m[0][2] = group.a * (box.x0 - m.x0 - 1);
             ft.m[1][2] = group.e * (box.y0 - m.y0 - 1);
@@ -704,16 +709,18 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
     return source;
 }
 
-// Whether the picture was drawn in the frame before at the same scale somewhere else;
-// remembers where it is drawn now.
-bool SoftwareRenderer::movedSinceLastFrame(Texture2D* texture, const Group& group) {
+// For how many frames the picture has been drawn at the same scale each
+// somewhere else than in the frame before (0: it has not moved); remembers
+// where it is drawn now.
+int SoftwareRenderer::movedSinceLastFrame(Texture2D* texture, const Group& group) {
     Place& last = places_[texture];
     // (The scale is the same within what float corners hold.)
     auto near = [](double x, double y) { return std::abs(x - y) <= 1e-6 * std::abs(y); };
     const bool moved = last.frame == frame_ - 1 && near(last.a, group.a) && near(last.e, group.e) &&
                        (last.u != group.c || last.v != group.f);
-    if (last.frame != frame_) last = Place{frame_, group.a, group.e, group.c, group.f};
-    return moved;
+    const int frames = moved ? last.moving + 1 : 0;
+    if (last.frame != frame_) last = Place{frame_, group.a, group.e, group.c, group.f, frames};
+    return frames;
 }
 
 // A picture filtered "over" the group's box, in our rows, over each rectangle

@@ -238,14 +238,16 @@ private:
         long frame = -2;
         double a = 0, e = 0;  // the scale
         double u = 0, v = 0;  // the offset
+        int moving = 0;       // frames it has moved for, up to then
     };
     std::unordered_map<Texture2D*, Place> places_;
-    bool movedSinceLastFrame(Texture2D* texture, const Group& group);
+    int movedSinceLastFrame(Texture2D* texture, const Group& group);
     struct MovingPlace {
         int x0 = 0, y0 = 0, w = 0, h = 0;  // w 0: beyond what a copy can hold
     };
     static MovingPlace movingPlace(const Wrapped* tex, const Group& group);
-    pixman_image_t* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const PixelRect& box);
+    pixman_image_t* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const PixelRect& box,
+                               bool mayMake);
     void forgetCopyOf(Texture2D* tex) override;
 };
 
