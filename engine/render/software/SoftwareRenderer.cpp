@@ -165,6 +165,7 @@ const uint8_t* SoftwareRenderer::pixels() const {
 void SoftwareRenderer::startFrame() {
     ++frame_;
     scaledPixelsThisFrame_ = 0;
+    copiesThisFrame_ = 0;
     dropScaledCopies(nullptr, frame_ - kScaledCopyFrames);
 }
 
@@ -404,7 +405,10 @@ pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* 
     if (!mayMake) return nullptr;
     const size_t pixels = size_t(m.w) * size_t(m.h);
     const size_t perFrame = size_t(width_) * size_t(height_);
-    if (scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
+    // Only in a frame that has made no other copy (a background kept from
+    // the surface is 12 MB of fresh memory at 2048 x 1536 too): it waits a
+    // frame, drawn filtered, rather than make one frame pay for both.
+    if (copiesThisFrame_ > 0 || pixels > perFrame + perFrame / 8) return nullptr;
     if (scaledPixels_ + pixels > scaledBudget_) {
         dropScaledCopies(nullptr, frame_ - 1);
         if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
@@ -445,6 +449,7 @@ void SoftwareRenderer::adoptCopy(ScaledCopy& c, pixman_image_t* image, std::uniq
     c.pixels = std::move(bits);
     c.count = pixels;
     scaledPixels_ += pixels;
+    ++copiesThisFrame_;
     ++scaledCopiesMade_;
 }
 

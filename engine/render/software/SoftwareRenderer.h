@@ -184,6 +184,7 @@ private:
     std::vector<ScaledCopy> scaled_;
     size_t scaledPixels_ = 0, scaledBudget_;
     size_t scaledPixelsThisFrame_ = 0;  // of the copies this frame made
+    int copiesThisFrame_ = 0;           // of any kind
     size_t scaledCopiesMade_ = 0;
     long frame_ = 0;  // frames begun
 
