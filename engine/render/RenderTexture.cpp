@@ -69,7 +69,12 @@ void RenderTexture::end() {
     if (!r) return;
     drawingInto_ = nullptr;
     int w = 0, h = 0;
+    // The read-back lands in the texture's own buffer when nothing else
+    // holds it: its pages are the process's already, where a new buffer
+    // would pay for 3 MB of fresh ones in the photo's frame. (The photo
+    // saved last, kept by the cache, is left alone: a new texture follows.)
     std::vector<uint8_t> pixels;
+    if (!textureKept_) pixels = std::move(texture_->image_.rgba);
     if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
         if (textureKept_) {
             // The photo saved last is the cache's now: the new picture goes in a texture of its own.
@@ -86,6 +91,11 @@ void RenderTexture::end() {
         texture_->replacePixels(std::move(pixels));
     } else {
         logOnce("render-texture-read", "render texture: cannot read back the %dx%d picture", width_, height_);
+        // Not read: the texture keeps what it held (its buffer back, when
+        // taken and left as it was), or else clear pixels of its size.
+        const size_t bytes = size_t(width_) * size_t(height_) * 4;
+        if (texture_->image_.rgba.empty() && pixels.size() == bytes) texture_->image_.rgba = std::move(pixels);
+        if (texture_->image_.rgba.size() != bytes) texture_->replacePixels(std::vector<uint8_t>(bytes, 0));
     }
     r->setTarget(nullptr);
 }
