@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#if defined(__SSE2__) && !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-#include <emmintrin.h>
-#define WB_SCALED_SSE2 1
-#endif
-
 #include "render/Premultiply.h"
+#include "render/software/PixelsSse2.h"
 
 namespace eng {
 namespace {
@@ -65,7 +61,7 @@ void down(const uint32_t* top, const uint32_t* bottom, int n, int first, int las
     const int from = std::max(first, 0), to = std::min(last, n - 1);
     uint16_t* o = out + size_t(from - first) * 4;
     int c = from;
-#if defined(WB_SCALED_SSE2)
+#if defined(WB_PIXELS_SSE2)
     const __m128i zero = _mm_setzero_si128(), mt = _mm_set1_epi16(short(wt)), mb = _mm_set1_epi16(short(wb));
     for (; c + 1 <= to; c += 2, o += 8) {
         const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c)), zero);
@@ -86,7 +82,7 @@ void row(const Across& a, const uint16_t* blended, uint32_t* out, int n, bool ov
     const int32_t* at = a.at.data();
     const int32_t* weights = a.weights.data();
     int k = 0;
-#if defined(WB_SCALED_SSE2)
+#if defined(WB_PIXELS_SSE2)
     const __m128i zero = _mm_setzero_si128();
     auto sample = [&](int i) {
         // The pair's channels side by side (left, right) for each of the four.
@@ -94,19 +90,11 @@ void row(const Across& a, const uint16_t* blended, uint32_t* out, int n, bool ov
         const __m128i sides = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
         return _mm_srli_epi32(_mm_madd_epi16(sides, _mm_set1_epi32(weights[i])), 14);
     };
-    const __m128i ff = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     for (; k + 1 < n; k += 2) {
         const __m128i s = _mm_packs_epi32(sample(k), sample(k + 1));  // two pixels, 16-bit channels
-        __m128i result = s;
-        if (over) {
-            auto* to = reinterpret_cast<__m128i*>(out + k);
-            const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(to), zero);
-            const __m128i alpha =
-                _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(ff, alpha)), half);
-            result = _mm_add_epi16(s, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(result, result));
+        auto* to = reinterpret_cast<__m128i*>(out + k);
+        const __m128i result = over ? overTwo(s, _mm_unpacklo_epi8(_mm_loadl_epi64(to), zero)) : s;
+        _mm_storel_epi64(to, _mm_packus_epi16(result, result));
     }
 #endif
     for (; k < n; ++k) {

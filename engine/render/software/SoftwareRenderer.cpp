@@ -343,11 +343,8 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
     const size_t perFrame = size_t(width_) * size_t(height_);
     if (!lands && scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
 
-    if (scaledPixels_ + pixels > scaledBudget_) {
-        dropScaledCopies(nullptr, frame_ - 1);  // what the last frame and this one have not drawn goes first
-        found = std::find_if(scaled_.begin(), scaled_.end(), same);
-        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
-    }
+    if (!roomForCopy(pixels)) return nullptr;
+    found = std::find_if(scaled_.begin(), scaled_.end(), same);  // the room made may have moved it
     if (lands) {
         // Drawn where it was in the frame before: kept, and cheaper than
         // sampling it again, since the surface will hold its samples. (Not
@@ -356,19 +353,36 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
         landed_ = long(found - scaled_.begin());
         return nullptr;
     }
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-    std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
-    const pixman_format_code_t format = pixman_image_get_format(tex->image);
-    pixman_image_t* copy = pixman_image_create_bits(format, w, h, bits.get(), w * 4);
-    if (!copy) return nullptr;
     // The samples the scaled draw takes: the same transform and filter from the same corner.
+    std::unique_ptr<uint32_t[]> bits;
+    pixman_image_t* copy = sampledCopy(tex, &t, box.x1 - box.x0, box.y1 - box.y0, bits);
+    if (!copy) return nullptr;
+    adoptCopy(*found, copy, std::move(bits), pixels);
+    scaledPixelsThisFrame_ += pixels;
+    return copy;
+}
+
+// Whether the copies' budget holds `pixels` more, once the copies the last
+// frame and this one have not drawn are dropped if need be.
+bool SoftwareRenderer::roomForCopy(size_t pixels) {
+    if (scaledPixels_ + pixels <= scaledBudget_) return true;
+    dropScaledCopies(nullptr, frame_ - 1);
+    return scaledPixels_ + pixels <= scaledBudget_;
+}
+
+// A new w x h image of the picture's samples through transform (bilinear,
+// from its corner), in bits; null when it cannot be made.
+pixman_image_t* SoftwareRenderer::sampledCopy(const Wrapped* tex, const void* transform, int w, int h,
+                                              std::unique_ptr<uint32_t[]>& bits) const {
+    const auto& t = *static_cast<const pixman_transform*>(transform);
+    bits.reset(new uint32_t[size_t(w) * size_t(h)]);
+    pixman_image_t* copy = pixman_image_create_bits(pixman_image_get_format(tex->image), w, h, bits.get(), w * 4);
+    if (!copy) return nullptr;
     if (!drawScaledRows(tex, &t.matrix[0][0], 0, 0, bits.get(), w, PixelRect{0, 0, w, h}, false)) {
         pixman_image_set_transform(tex->image, &t);
         pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
     }
-    adoptCopy(*found, copy, std::move(bits), pixels);
-    scaledPixelsThisFrame_ += pixels;
     return copy;
 }
 
@@ -390,8 +404,7 @@ SoftwareRenderer::MovingPlace SoftwareRenderer::movingPlace(const Wrapped* tex, 
 // pixels are the copy's, shifted. Made (mayMake) within the budget and the
 // frame's limit on new copies; null: drawn scaled.
 pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                              const PixelRect& box, bool mayMake) {
-    const MovingPlace m = movingPlace(tex, group);
+                                              const MovingPlace& m, const PixelRect& box, bool mayMake) {
     if (m.w <= 0 || box.x0 < m.x0 || box.y0 < m.y0 || box.x1 > m.x0 + m.w || box.y1 > m.y0 + m.h) return nullptr;
     auto same = [&](const ScaledCopy& c) {
         return c.moving && c.texture == texture && c.version == tex->version &&
@@ -408,15 +421,7 @@ pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* 
     // Only in a frame that has made no other copy (a background kept from
     // the surface is 12 MB of fresh memory at 2048 x 1536 too): it waits a
     // frame, drawn filtered, rather than make one frame pay for both.
-    if (copiesThisFrame_ > 0 || pixels > perFrame + perFrame / 8) return nullptr;
-    if (scaledPixels_ + pixels > scaledBudget_) {
-        dropScaledCopies(nullptr, frame_ - 1);
-        if (scaledPixels_ + pixels > scaledBudget_) return nullptr;
-    }
-    std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
-    pixman_image_t* copy =
-        pixman_image_create_bits(pixman_image_get_format(tex->image), m.w, m.h, bits.get(), m.w * 4);
-    if (!copy) return nullptr;
+    if (copiesThisFrame_ > 0 || pixels > perFrame + perFrame / 8 || !roomForCopy(pixels)) return nullptr;
     // The copy's pixel (i, j) is the one (m.x0 + i, m.y0 + j) with the
     // origin one pixel in: texel a (i + 0.5 - 1), as a draw there samples.
     pixman_f_transform ft;
@@ -424,15 +429,10 @@ pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* 
     ft.m[0][0] = group.a, ft.m[0][2] = -group.a + kBilinearRounding;
     ft.m[1][1] = group.e, ft.m[1][2] = -group.e + kBilinearRounding;
     pixman_transform t;
-    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) {
-        pixman_image_unref(copy);
-        return nullptr;
-    }
-    if (!drawScaledRows(tex, &t.matrix[0][0], 0, 0, bits.get(), m.w, PixelRect{0, 0, m.w, m.h}, false)) {
-        pixman_image_set_transform(tex->image, &t);
-        pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, m.w, m.h);
-    }
+    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return nullptr;
+    std::unique_ptr<uint32_t[]> bits;
+    pixman_image_t* copy = sampledCopy(tex, &t, m.w, m.h, bits);
+    if (!copy) return nullptr;
     ScaledCopy made{texture, tex->version, t, PixelRect{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h}, frame_, nullptr, {}, 0};
     made.moving = true;
     made.scaleX = group.a;
@@ -670,22 +670,8 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
     // drawn where it is, filtered as ever.
     const int moving = at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels &&
                                std::abs(group.b) < 1e-9 && std::abs(group.d) < 1e-9 && group.a > 0 && group.e > 0
-                           ? movedSinceLastFrame(texture, group)
+                           ? framesMoving(texture, group)
                            : 0;
-    if (moving && !oneTo(1e-6)) {
-        const MovingPlace m = movingPlace(tex, group);
-        if (m.w > 0) {
-            // Its origin on the whole pixel (m.x0 + 1, m.y0 + 1); drawn from
-            // the copy, or filtered there when no copy can be had.
-            // The copy is made in its second frame of moving, not its first:
-            // that is often a scene's first frame (the curtain starts to
-            // lift), heavy enough already.
-            if (pixman_image_t* copy = movingCopy(texture, tex, group, box, moving >= 2))
-                return Source{copy, box.x0 - m.x0, box.y0 - m.y0};  // sampled already, 1:1
-            ft.m[0][2] = group.a * (box.x0 - m.x0 - 1);
-            ft.m[1][2] = group.e * (box.y0 - m.y0 - 1);
-        }
-    }
     // (Corners are floats: a picture at 1:1 somewhere off whole pixels maps
     // with a scale some 1e-8 off 1, which is less than pixman's 16.16 holds.)
     if (moving && oneTo(1e-6)) {
@@ -693,6 +679,19 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
         ft.m[0][2] = std::round(ft.m[0][2]);
         ft.m[1][2] = std::round(ft.m[1][2]);
         snapped = true;
+    } else if (moving) {
+        const MovingPlace m = movingPlace(tex, group);
+        if (m.w > 0) {
+            // Its origin on the whole pixel (m.x0 + 1, m.y0 + 1); drawn from
+            // the copy, or filtered there when no copy can be had.
+            // The copy is made in its second frame of moving, not its first:
+            // that is often a scene's first frame (the curtain starts to
+            // lift), heavy enough already.
+            if (pixman_image_t* copy = movingCopy(texture, tex, group, m, box, moving >= 2))
+                return Source{copy, box.x0 - m.x0, box.y0 - m.y0};  // sampled already, 1:1
+            ft.m[0][2] = group.a * (box.x0 - m.x0 - 1);
+            ft.m[1][2] = group.e * (box.y0 - m.y0 - 1);
+        }
     }
     const bool oneToOne = snapped || (oneTo(1e-9) && whole(ft.m[0][2]) && whole(ft.m[1][2]));
     if (!oneToOne) {
@@ -717,7 +716,7 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
 // For how many frames the picture has been drawn at the same scale each
 // somewhere else than in the frame before (0: it has not moved); remembers
 // where it is drawn now.
-int SoftwareRenderer::movedSinceLastFrame(Texture2D* texture, const Group& group) {
+int SoftwareRenderer::framesMoving(Texture2D* texture, const Group& group) {
     Place& last = places_[texture];
     // (The scale is the same within what float corners hold.)
     auto near = [](double x, double y) { return std::abs(x - y) <= 1e-6 * std::abs(y); };

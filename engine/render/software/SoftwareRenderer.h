@@ -229,6 +229,9 @@ private:
                    BlendMode blend, bool lands = false);
     pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
                                const PixelRect& box, bool lands);
+    bool roomForCopy(size_t pixels);
+    pixman_image_t* sampledCopy(const Wrapped* tex, const void* transform, int w, int h,
+                                std::unique_ptr<uint32_t[]>& bits) const;
     void keepLanded();
     void adoptCopy(ScaledCopy& copy, pixman_image_t* image, std::unique_ptr<uint32_t[]> bits, size_t pixels);
     long landed_ = -1;  // the copy to take from the surface after this draw
@@ -242,13 +245,13 @@ private:
         int moving = 0;       // frames it has moved for, up to then
     };
     std::unordered_map<Texture2D*, Place> places_;
-    int movedSinceLastFrame(Texture2D* texture, const Group& group);
+    int framesMoving(Texture2D* texture, const Group& group);
     struct MovingPlace {
         int x0 = 0, y0 = 0, w = 0, h = 0;  // w 0: beyond what a copy can hold
     };
     static MovingPlace movingPlace(const Wrapped* tex, const Group& group);
-    pixman_image_t* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const PixelRect& box,
-                               bool mayMake);
+    pixman_image_t* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const MovingPlace& place,
+                               const PixelRect& box, bool mayMake);
     void forgetCopyOf(Texture2D* tex) override;
 };
 

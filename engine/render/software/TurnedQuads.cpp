@@ -4,11 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "render/Premultiply.h"
+#include "render/software/PixelsSse2.h"
 
 namespace eng {
 namespace {
@@ -288,12 +285,7 @@ void spanPortable(const Sampler& s, uint32_t* dst, int n, const uint8_t* cover, 
     }
 }
 
-#if defined(__SSE2__) && !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-// 0..255 products in 16-bit lanes, rounded as mul255.
-inline __m128i mul255x(__m128i a, __m128i b) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
+#if defined(WB_PIXELS_SSE2)
 
 // The texels of four samples: `top01` holds sample 0's top-left and
 // top-right texels then sample 1's, `bottom01` the texels below them; the
@@ -359,11 +351,7 @@ inline __m128i filtered(__m128i mixed, __m128i left, __m128i right) {
 // Two pixels at a time in 16-bit lanes (the first pixel's channels in 0-3).
 template <bool Add>
 inline __m128i blendTwo(__m128i p, __m128i d) {
-    if (!Add) {
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        d = mul255x(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
-    }
-    return _mm_add_epi16(d, p);  // packed with saturation
+    return Add ? _mm_add_epi16(d, p) : overTwo(p, d);  // packed with saturation
 }
 
 // Whether each of the four samples has four equal texels (inside a flat
@@ -451,12 +439,11 @@ void spanSse2(const Sampler& s, uint32_t* dst, int n, const uint8_t* cover, int3
     blendFour<Multiply, Add, Covered>(fetchFour<true>(s, u, v, du, dv, count), us, vs, pixels, covers, colour);
     std::memcpy(dst + i, pixels, size_t(count) * 4);
 }
-#define WB_TURNED_SSE2 1
 #endif
 
 template <bool Multiply, bool Add, bool Covered, bool Clamp>
 SpanLoop loopFor() {
-#if defined(WB_TURNED_SSE2)
+#if defined(WB_PIXELS_SSE2)
     if (way != TurnedWay::PortableSpans) return spanSse2<Multiply, Add, Covered, Clamp>;
 #endif
     return spanPortable<Multiply, Add, Covered>;
