@@ -694,21 +694,28 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
         }
     }
     const bool oneToOne = snapped || (oneTo(1e-9) && whole(ft.m[0][2]) && whole(ft.m[1][2]));
-    if (!oneToOne) {
-        // pixman's bilinear filter cuts a sample's place between texels
-        // down to 1/128 of a texel; half a step more makes that the
-        // nearest 1/128, as close to GL's weights as 7 bits go.
-        ft.m[0][2] += kBilinearRounding;
-        ft.m[1][2] += kBilinearRounding;
+    if (oneToOne) {
+        // Its texels themselves, from a whole-pixel offset: no transform at
+        // all, so pixman copies or blends rows as they are. (A translation
+        // alone is still a transform to pixman, which then fetches texel by
+        // texel: a sliding curtain cost 3-5 times a copy that way.)
+        pixman_image_set_transform(tex->image, nullptr);
+        pixman_image_set_filter(tex->image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        return Source{tex->image, int(std::lround(ft.m[0][2])), int(std::lround(ft.m[1][2]))};
     }
+    // pixman's bilinear filter cuts a sample's place between texels down to
+    // 1/128 of a texel; half a step more makes that the nearest 1/128, as
+    // close to GL's weights as 7 bits go.
+    ft.m[0][2] += kBilinearRounding;
+    ft.m[1][2] += kBilinearRounding;
     pixman_transform t;
     if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return Source{};
-    if (at.rectangle && !oneToOne && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
+    if (at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
         if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return Source{copy};  // sampled already, 1:1
     pixman_image_set_transform(tex->image, &t);
-    pixman_image_set_filter(tex->image, oneToOne ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     Source source{tex->image};
-    source.filtered = !oneToOne;
+    source.filtered = true;
     std::memcpy(source.matrix, t.matrix, sizeof source.matrix);
     return source;
 }
