@@ -152,6 +152,16 @@ double Director::spareRoomMs(double frameMs, double usualFrameMs, double interva
     return std::max(0.0, room);
 }
 
+void Director::UsualFrame::add(double frameMs) {
+    auto average = [frameMs](double& mean, double weight) {
+        mean = mean > 0 ? mean + (frameMs - mean) / weight : frameMs;
+    };
+    average(sceneMs, 32);
+    average(gameMs, 512);
+}
+
+double Director::UsualFrame::ms() const { return std::min(sceneMs, gameMs); }
+
 void Director::setAnimationInterval(double seconds) {
     if (seconds <= 0 || seconds == interval_) return;
     otherTimeElapsed_ += double(intervalsElapsed_) * interval_;  // keep the time so far
@@ -188,8 +198,8 @@ void Director::mainLoop(float dt) {
         };
         lastFrame_.prepareMs = spendSpareTime(ms(start, drawn), lastFrame_.drawn);
         if (lastFrame_.drawn) {
-            const double own = ms(start, drawn);
-            usualFrameMs_ = usualFrameMs_ > 0 ? usualFrameMs_ + (own - usualFrameMs_) / 32 : own;
+            usual_.add(ms(start, drawn));
+            usualFrameMs_ = usual_.ms();
         }
         ++totalFrames_;
         lastFrame_.ran = true;
@@ -233,6 +243,7 @@ void Director::reset() {
     totalTime_ = 0;
     totalFrames_ = 0;
     lastFrame_ = FrameReport{};
+    usual_ = UsualFrame{};
     usualFrameMs_ = 0;
     intervalsElapsed_ = 0;
     otherTimeElapsed_ = 0;

@@ -103,6 +103,17 @@ public:
     static constexpr double kMostOverUsual = 0.25;
     static constexpr double kLeastPrepareMs = 0.25;
     static double spareRoomMs(double frameMs, double usualFrameMs, double intervalMs, bool drawn);
+    // The usual drawn frame: the lower of two running averages of drawn
+    // frames' update and drawing, one over the last few dozen frames (the
+    // scene's own, so a light scene is not held to a heavy one's frames) and
+    // one over the last several hundred (the game's, so a heavy scene, the
+    // bath, does not make its own frames the measure: its spare work then
+    // goes in its lighter frames instead of making its heavy ones heavier).
+    struct UsualFrame {
+        double sceneMs = 0, gameMs = 0;  // 0: not known yet
+        void add(double frameMs);
+        double ms() const;
+    };
     // Told of every scene that starts, once it has entered (the game learns
     // here which scene runs). Empty: nobody is told; reset() empties it.
     void setSceneStartedListener(std::function<void(Scene*)> listener);
@@ -148,7 +159,8 @@ private:
     double otherTimeElapsed_ = 0;              // ... plus every other dt
     void advanceClock(float dt);
     FrameReport lastFrame_;
-    double usualFrameMs_ = 0;  // a running average of drawn frames' update and drawing
+    UsualFrame usual_;
+    double usualFrameMs_ = 0;  // usual_.ms(), for the spare time
     double spendSpareTime(double frameMs, bool drawn);
     Renderer* renderer_ = nullptr;
     std::unique_ptr<FrameSignature> signature_;  // while a renderer is set

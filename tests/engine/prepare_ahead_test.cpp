@@ -213,6 +213,25 @@ TEST_F(PrepareTest, SpareTimeNeverMakesALongFrameLongerNorALightOneMuchLonger) {
     }
 }
 
+TEST_F(PrepareTest, TheUsualFrameIsTheLowerOfTheScenesAndTheGames) {
+    // Several hundred light frames, then a scene twice as heavy.
+    Director::UsualFrame usual;
+    for (int i = 0; i < 600; ++i) usual.add(1.0);
+    EXPECT_NEAR(usual.ms(), 1.0, 1e-9);
+    for (int i = 0; i < 100; ++i) usual.add(2.0);
+    // The scene's own average has caught up; the game's still holds the
+    // measure near the light frames, so the heavy scene's usual frames get
+    // no spare work and its lighter ones some.
+    EXPECT_NEAR(usual.sceneMs, 2.0, 0.1);
+    EXPECT_LT(usual.ms(), 1.25);
+    EXPECT_EQ(Director::spareRoomMs(2.0, usual.ms(), 16.7, true), 0);
+    EXPECT_GT(Director::spareRoomMs(1.0, usual.ms(), 16.7, true), 0);
+    // Back to a light scene: its own average is the measure at once.
+    for (int i = 0; i < 100; ++i) usual.add(0.5);
+    EXPECT_NEAR(usual.ms(), usual.sceneMs, 1e-12);
+    EXPECT_LT(usual.ms(), 0.6);
+}
+
 TEST_F(PrepareTest, TheSceneStartedListenerHearsEachSwapOnce) {
     std::vector<Scene*> heard;
     dir()->setSceneStartedListener([&heard](Scene* s) { heard.push_back(s); });
