@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "base/Log.h"
 
 namespace eng {
@@ -86,12 +88,13 @@ std::optional<std::string> FileUtils::getFileHead(const std::string& name, size_
 }
 
 std::string FileUtils::fileStamp(const std::string& fullPath) {
-    std::error_code ec;
-    const auto size = fs::file_size(fs::path(fullPath), ec);
-    if (ec) return "";
-    const auto time = fs::last_write_time(fs::path(fullPath), ec);
-    if (ec) return "";
-    return std::to_string(size) + ":" + std::to_string(static_cast<long long>(time.time_since_epoch().count()));
+    // One stat for both (a scene asks for a hundred pictures in its first
+    // frame, each stamped): size and modification time to the nanosecond.
+    struct stat st {};
+    if (::stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    return std::to_string(static_cast<long long>(st.st_size)) + ":" +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
