@@ -506,6 +506,54 @@ TEST_F(SoftwareBackendTest, APictureOfOneColourDrawsAsThatColourToTheBit) {
     }
 }
 
+TEST_F(SoftwareBackendTest, ColourLayersOverTheSamePixelsDrawInOnePassToTheBit) {
+    // The flash's two pictures fading, a dimmer on a dimmer: plain colour
+    // layers over the same pixels are laid in one pass, with the bits of one
+    // pixman pass after another.
+    Texture2D* dimmer = Texture2D::createWithImage(makeImage(32, 24, [](int, int) { return rgba(26, 26, 42, 150); }), "dimmer");
+    Texture2D* flash = Texture2D::createWithImage(makeImage(32, 24, [](int, int) { return rgba(255, 255, 255, 255); }), "flash");
+    Texture2D* ground = Texture2D::createWithImage(
+        makeImage(64, 64, [](int x, int y) { return rgba(uint8_t(x * 4), uint8_t(y * 4), uint8_t(x * y), 255); }), "ground");
+    Texture2D* door = plain(rgba(90, 200, 30, 255), 8, 8);  // opaque, drawn over part of the layers
+    struct Layer {
+        Texture2D* picture;  // null: a plain colour
+        Color4B colour;
+    };
+    const Color4B white{255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        std::vector<Layer> layers;
+        double x0, y0, x1, y1;
+        bool doorOver;
+        size_t fused;
+    } cases[] = {
+        {"the flash's two pictures fading", {{flash, {255, 255, 255, 97}}, {flash, {255, 255, 255, 31}}}, -16, -12, 80, 76, false, 1},
+        {"a dimmer on a dimmer, 1:1, part of the screen", {{dimmer, white}, {dimmer, white}}, 5, 7, 50, 41, false, 1},
+        {"three: a dimmer, a plain colour, the flash", {{dimmer, white}, {nullptr, {10, 200, 90, 77}}, {flash, {255, 255, 255, 200}}}, 0, 0, 64, 64, false, 2},
+        {"an opaque colour under two see-through ones", {{nullptr, {0, 0, 0, 255}}, {nullptr, {255, 0, 0, 40}}, {flash, {255, 255, 255, 250}}}, 3.5, 2.5, 60, 61, false, 2},
+        {"partly hidden by a picture drawn over them", {{dimmer, white}, {flash, {255, 255, 255, 120}}}, 0, 0, 64, 64, true, 1},
+        {"a tinted dimmer is not a plain colour: drawn alone", {{dimmer, {200, 120, 255, 180}}, {dimmer, white}}, 0, 0, 64, 64, false, 0},
+    };
+    SoftwareRenderer& r = surface(64, 64);
+    std::unique_ptr<SoftwareRenderer> apart = createSoftwareRenderer(64, 64);
+    ASSERT_NE(apart, nullptr);
+    apart->setFuseColourLayers(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = r.fusedColourLayers();
+        for (SoftwareRenderer* to : {&r, apart.get()}) {
+            to->beginFrame();
+            quadPx(*to, ground, 0, 0, 64, 64, white);
+            for (const Layer& l : c.layers) quadPx(*to, l.picture, c.x0, c.y0, c.x1, c.y1, l.colour);
+            if (c.doorOver) quadPx(*to, door, 20, 10, 40, 30, white);
+            to->endFrame();
+        }
+        EXPECT_EQ(r.fusedColourLayers() - before, c.fused);
+        ASSERT_EQ(std::memcmp(r.pixels(), apart->pixels(), size_t(r.stride()) * 64), 0);
+    }
+    EXPECT_EQ(apart->fusedColourLayers(), 0u);
+}
+
 TEST_F(SoftwareBackendTest, ALargePictureSlidingAtOneToOneIsDrawnAtWholePixelsOnlyWhileItMoves) {
     // Every texel its own colour, so a filtered pixel and a copied texel differ.
     auto texel = [](int x, int y) { return rgba(uint8_t(x * 2), uint8_t(y * 2), uint8_t((x * 7 + y * 3) & 255), 255); };

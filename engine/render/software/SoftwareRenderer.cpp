@@ -11,6 +11,7 @@
 #include "render/RenderTexture.h"
 #include "render/Texture2D.h"
 #include "render/software/ScaledRects.h"
+#include "render/software/SolidRows.h"
 #include "render/software/TurnedQuads.h"
 #include "scene/GLView.h"
 
@@ -122,6 +123,18 @@ pixman_image_t* colourMask(const Color4B& c, BlendMode blend, bool& perChannel) 
 inline int firstCentre(double lo) { return int(std::ceil(lo - 0.5)); }
 
 inline int firstCentreBelow(double lo) { return int(std::floor(lo + 0.5)); }
+
+// A picture of one colour, texel t, drawn with vertex colour c: the
+// premultiplied colour it is drawn as. White under an alpha blend (the
+// flash fading), the fade is taken into the colour, each channel rounded as
+// a mask of that alpha would round it, and no mask is left (fadeTaken).
+Premultiplied uniformColour(const uint8_t* t, const Color4B& c, BlendMode blend, bool& fadeTaken) {
+    fadeTaken = c.r == 255 && c.g == 255 && c.b == 255 && blend == BlendMode::Alpha;
+    const uint32_t fade = fadeTaken ? c.a : 255;
+    return {mul255(t[0], fade), mul255(t[1], fade), mul255(t[2], fade), mul255(t[3], fade)};
+}
+
+inline uint32_t word(const Premultiplied& p) { return p.r | p.g << 8 | p.b << 16 | p.a << 24; }
 
 }  // namespace
 
@@ -583,6 +596,12 @@ void SoftwareRenderer::flush() {
         }
         const Wrapped* tex = p.texture ? textureFor(p.texture) : nullptr;
         if (p.texture && !tex) continue;
+        if (const size_t layers = colourLayers(i, visible)) {
+            drawColourLayers(i, layers, visible[i]);
+            fusedColourLayers_ += layers - 1;
+            i += layers - 1;
+            continue;
+        }
         // A rectangle lands inside its box; triangles are held to the clip,
         // which their box was cut by, through the region.
         const pixman_box32_t* e = pixman_region32_extents(&visible[i]);
@@ -600,6 +619,58 @@ void SoftwareRenderer::flush() {
     pending_.clear();
     points_.clear();
     flushing_ = false;
+}
+
+// The colour a pending group is drawn as when it is one colour "over" with
+// no mask (a plain colour, or a picture of one colour: drawGroup), on a
+// rectangle; false otherwise.
+bool SoftwareRenderer::plainColour(const Pending& p, uint32_t& colour) {
+    const Color4B& c = p.group.color;
+    if (!p.at.rectangle || p.blend != BlendMode::Alpha) return false;
+    if (!p.texture) {
+        colour = word(premultiplied(c.r, c.g, c.b, c.a));
+        return true;
+    }
+    if (!uniformAsColour_ || !p.texture->uniform()) return false;
+    const Wrapped* tex = textureFor(p.texture);
+    bool fadeTaken = false;
+    if (!tex) return false;
+    const Premultiplied drawn = uniformColour(tex->bits, c, p.blend, fadeTaken);
+    colour = word(drawn);
+    return fadeTaken || (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
+}
+
+// How many pending groups from the first on are plain colours over the
+// same pixels (the flash's two pictures, one dimmer on another), when more
+// than one; 0 otherwise. Each would read and write all its pixels again.
+size_t SoftwareRenderer::colourLayers(size_t first, const std::vector<pixman_region32>& visible) {
+    if (!fuseColours_) return 0;
+    size_t count = 0;
+    uint32_t colour = 0;
+    const PixelRect& box = pending_[first].at.box;
+    for (size_t i = first; i < pending_.size() && count < kMostColourLayers; ++i, ++count) {
+        const PixelRect& b = pending_[i].at.box;
+        if (!plainColour(pending_[i], colour) || b.x0 != box.x0 || b.y0 != box.y0 || b.x1 != box.x1 ||
+            b.y1 != box.y1 || !pixman_region32_equal(&visible[i], &visible[first]))
+            break;
+    }
+    return count > 1 ? count : 0;
+}
+
+// The layers first .. first + count - 1 (plain colours, colourLayers) over
+// region, in one pass (SolidRows.h): the same bits as one after another.
+void SoftwareRenderer::drawColourLayers(size_t first, size_t count, const pixman_region32& region) {
+    uint32_t colours[kMostColourLayers];
+    for (size_t i = 0; i < count; ++i) plainColour(pending_[first + i], colours[i]);
+    pixman_image_t* dst = current();
+    uint32_t* pixels = pixman_image_get_data(dst);
+    const int stride = pixman_image_get_stride(dst) / 4;
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &n);
+    for (int r = 0; r < n; ++r)
+        for (int y = rects[r].y1; y < rects[r].y2; ++y)
+            coloursOver(pixels + size_t(y) * size_t(stride) + size_t(rects[r].x1), rects[r].x2 - rects[r].x1,
+                        colours, int(count));
 }
 
 // Where a group lands; false when it touches no pixel of the target inside the clip.
@@ -818,12 +889,10 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         // into the colour, each channel rounded as the mask would round it:
         // one solid colour is pixman's fastest "over"; a solid colour under
         // a solid mask is not.
-        const uint8_t* t = tex->bits;
-        const bool white = c.r == 255 && c.g == 255 && c.b == 255;
-        const uint32_t fade = white && blend == BlendMode::Alpha ? c.a : 255;
-        pixman_image_t* src = solid(mul255(t[0], fade), mul255(t[1], fade), mul255(t[2], fade), mul255(t[3], fade));
+        bool fadeTaken = false;
+        pixman_image_t* src = solid(uniformColour(tex->bits, c, blend, fadeTaken));
         bool perChannel = false;
-        pixman_image_t* mask = fade == 255 ? colourMask(c, blend, perChannel) : nullptr;
+        pixman_image_t* mask = fadeTaken ? nullptr : colourMask(c, blend, perChannel);
         composite(Source{src}, mask, perChannel, group, at, blend);
         if (mask) pixman_image_unref(mask);
         pixman_image_unref(src);

@@ -23,6 +23,8 @@
 //    for the over operator), then that scratch image is composited;
 //  - a picture whose pixels are all one colour (a dimmer, the flash), drawn
 //    as a rectangle, is drawn as that colour: nothing to sample, the same bits;
+//    such colours one over another on the same pixels (the flash's two
+//    pictures) are laid in one pass (SolidRows.h);
 //  - a large picture drawn at the same scale as in the frame before but
 //    somewhere else (sliding in or out) is drawn at whole pixels while it
 //    moves: at 1:1 its texels are copied; scaled, a copy of the whole
@@ -131,11 +133,16 @@ public:
     // Whether a picture of one colour is drawn as that colour (on by default;
     // off: sampled as any picture, for comparison).
     void setUniformAsColour(bool asColour) { uniformAsColour_ = asColour; }
+    // Plain colour layers over the same pixels drawn in one pass (on by
+    // default; off, each is its own pixman pass: the tests compare the two).
+    void setFuseColourLayers(bool fuse) { fuseColours_ = fuse; }
     // Whether scaled pictures are filtered in our own rows (on by default;
     // off: by pixman, for comparison: the bits are the same).
     void setOwnScaledRows(bool own) { ownScaledRows_ = own; }
     // Groups left undrawn because later opaque pictures covered them (tests).
     size_t coveredGroups() const { return coveredGroups_; }
+    // Plain colour layers drawn together with the one under them (setFuseColourLayers).
+    size_t fusedColourLayers() const { return fusedColourLayers_; }
 
 private:
     friend std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
@@ -179,7 +186,13 @@ private:
     bool flushing_ = false;
     bool skipCovered_ = true;
     bool uniformAsColour_ = true;
+    bool fuseColours_ = true;
+    static constexpr size_t kMostColourLayers = 8;
+    bool plainColour(const Pending& p, uint32_t& colour);
+    size_t colourLayers(size_t first, const std::vector<pixman_region32>& visible);
+    void drawColourLayers(size_t first, size_t count, const pixman_region32& region);
     size_t coveredGroups_ = 0;
+    size_t fusedColourLayers_ = 0;
 
     std::vector<ScaledCopy> scaled_;
     size_t scaledPixels_ = 0, scaledBudget_;
