@@ -319,14 +319,12 @@ size_t TextureCache::trimSome(double budgetMs) {
 }
 
 size_t TextureCache::trim(size_t allowance, size_t mostPictures) {
-    std::vector<std::pair<unsigned long, std::string>> letGo;
-    size_t bytes = 0;
-    for (auto& [path, k] : kept_) {
-        if (!unused(k)) continue;
-        letGo.emplace_back(k.lastAsked, path);
-        bytes += pictureBytes(k.texture);
-    }
+    // Within the budget (the usual answer, asked at every lookup): no list made.
+    size_t bytes = keptBytes();
     if (bytes <= keptBudget_ + allowance) return 0;
+    std::vector<std::pair<unsigned long, std::string>> letGo;
+    for (auto& [path, k] : kept_)
+        if (unused(k)) letGo.emplace_back(k.lastAsked, path);
     // A play-through goes round the scenes in order, so the pictures asked for
     // longest ago are the ones the next round meets first: the most recently
     // asked for are let go first.
