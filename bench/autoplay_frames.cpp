@@ -87,6 +87,9 @@ public:
     void setTarget(eng::RenderTexture* target) override { backend_.setTarget(target); }
     void clear(eng::Color4F color) override { backend_.clear(color); }
     bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) override { return backend_.readPixels(w, h, rgba); }
+    bool takeTargetPixels(int& w, int& h, std::vector<uint8_t>& rgba) override {
+        return backend_.takeTargetPixels(w, h, rgba);
+    }
     void invalidateTextures() override { backend_.invalidateTextures(); }
     long trianglesThisFrame() const override { return backend_.trianglesThisFrame(); }
     void restart() { last_ = Clock::now(); }

@@ -80,7 +80,9 @@ bool encodePng(const Image& img, std::string& out);
 
 // A PNG encoded a slice of rows at a time (a picture saved in the time frames
 // lend: render/PictureWriter.h). start() takes a picture whose pixels it reads
-// where they are, so they must stay put and unchanged until done(); each
+// where they are, so they must stay put and unchanged until done() (only
+// read: a premultiplied picture's rows are divided into rows of the
+// encoder's own, so one picture may be shared while it is saved); each
 // encodeRows(n) encodes at most n more rows (the last one ends the file);
 // bytes() is the file so far, whole once done().
 class PngEncoder {
@@ -90,7 +92,9 @@ public:
     PngEncoder(PngEncoder&&) noexcept;
     PngEncoder& operator=(PngEncoder&&) noexcept;
 
-    bool start(const Image& img);  // false: empty, too large, or pixels not its size (nothing held)
+    // false: empty, too large, or pixels not its size (nothing held).
+    // premultiplied: the file holds the straight colour (unpremultiplyPixels).
+    bool start(const Image& img, bool premultiplied = false);
     bool encodeRows(int rows);     // false once the stream failed, or before start()
     bool done() const;
     int rowsDone() const;

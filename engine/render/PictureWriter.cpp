@@ -5,7 +5,6 @@
 
 #include "base/BackgroundThread.h"
 #include "base/Log.h"
-#include "render/Premultiply.h"
 
 namespace eng {
 
@@ -90,8 +89,14 @@ void PictureWriter::setInline(bool atOnce) {
 }
 
 long PictureWriter::write(const std::string& path, Image picture, bool premultiplied, std::string* why) {
+    return write(path, std::make_shared<const Image>(std::move(picture)), premultiplied, why);
+}
+
+long PictureWriter::write(const std::string& path, std::shared_ptr<const Image> picture, bool premultiplied,
+                          std::string* why) {
     logFailures();
-    if (picture.empty() || picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4) {
+    if (!picture || picture->empty() ||
+        picture->rgba.size() != size_t(picture->width) * size_t(picture->height) * 4) {
         if (why) *why = "no picture to save";
         return 0;
     }
@@ -144,19 +149,16 @@ PictureWriter::Outcome PictureWriter::save(Job& job, std::string& why) {
 }
 
 bool PictureWriter::saveSlice(Job& job, Outcome& outcome, std::string& why) {
-    Image& picture = job.picture;
     PngEncoder& encoder = job.encoder;
     if (!job.begun) {
         job.begun = true;
-        if (!encoder.start(picture)) encoder = PngEncoder();
+        // Premultiplied rows are divided as the encoder reaches them, into its own rows.
+        if (!encoder.start(*job.picture, job.premultiplied)) encoder = PngEncoder();
     }
     if (encoder.height() > 0 && !encoder.done()) {
-        const size_t stride = size_t(picture.width) * 4;
+        const size_t stride = size_t(job.picture->width) * 4;
         const int from = encoder.rowsDone();
         const int rows = std::min(encoder.height() - from, std::max(1, int(kSliceBytes / stride)));
-        // The rows still premultiplied are divided as they are reached.
-        if (job.premultiplied)
-            unpremultiplyPixels(picture.rgba.data() + size_t(from) * stride, size_t(rows) * size_t(picture.width));
         if (encoder.encodeRows(rows)) return false;  // the file's write is a slice of its own
     }
     outcome.state = State::Failed;
@@ -167,7 +169,7 @@ bool PictureWriter::saveSlice(Job& job, Outcome& outcome, std::string& why) {
     }
     const std::string path = job.file.path;
     const std::string bytes = encoder.take();
-    picture = Image{};
+    job.picture.reset();  // read to the end: the pixels are their other holder's alone again
     if (!completeAtomicWrite(job.file, bytes, &why)) return true;
     outcome.state = State::Written;
     outcome.stamp = FileUtils::fileStamp(path);

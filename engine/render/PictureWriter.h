@@ -20,7 +20,12 @@
 //   game's thread, the next time the game hands over, asks after or waits for
 //   a write.
 // - Pictures may be handed over premultiplied (as a render target holds
-//   them): the worker divides the alpha out, slice by slice as it encodes.
+//   them): the worker divides the alpha out, row by row as it encodes, into
+//   rows of its own.
+// - A picture may be handed over shared (a texture's pixels, which the game
+//   goes on showing): the worker only reads it, so nothing is copied; whoever
+//   shares it never changes it from then on (Texture2D::sharedImage). The
+//   worker lets go of it once the file is written or has failed.
 // - Where the process may use one core only, the worker works only in time
 //   the game's thread lends it (lendTime, waitFor, finish, and any wait of
 //   FileUtils for the file): a slice of rows at a time (PngEncoder), checking
@@ -36,6 +41,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,6 +61,9 @@ public:
     // it was taken; 0, with the reason in *why, when it cannot be saved (the
     // folder is missing or unwritable, the picture is empty).
     long write(const std::string& path, Image picture, bool premultiplied, std::string* why = nullptr);
+    // The same for pixels shared with whoever handed them over, read only.
+    long write(const std::string& path, std::shared_ptr<const Image> picture, bool premultiplied,
+               std::string* why = nullptr);
 
     enum class State { Pending, Written, Failed };
     // How the write of ticket to path went; when Written, *stamp is the file's
@@ -94,7 +103,7 @@ private:
     PictureWriter();
     struct Job {
         AtomicWrite file;
-        Image picture;
+        std::shared_ptr<const Image> picture;  // never null while queued
         bool premultiplied = false;
         long ticket = 0;
         bool begun = false;  // the encoder has the picture

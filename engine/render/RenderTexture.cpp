@@ -31,9 +31,10 @@ bool RenderTexture::init(int width, int height) {
     width_ = width;
     height_ = height;
     texture_ = blankTexture(width, height);
-    // Clear pixels are premultiplied already: handed over as they are, not
-    // walked through once more (a photo's frame is short of time).
-    texture_->replacePixels(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));
+    // Clear pixels are premultiplied already, see-through and of one colour:
+    // handed over as they are, not walked through (a photo's frame is short
+    // of time).
+    texture_->replaceWithClear(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));
     texture_->retain();
     sprite_ = Sprite::createWithTexture(texture_);
     sprite_->retain();
@@ -69,13 +70,15 @@ void RenderTexture::end() {
     if (!r) return;
     drawingInto_ = nullptr;
     int w = 0, h = 0;
-    // The read-back lands in the texture's own buffer when nothing else
-    // holds it: its pages are the process's already, where a new buffer
-    // would pay for 3 MB of fresh ones in the photo's frame. (The photo
-    // saved last, kept by the cache, is left alone: a new texture follows.)
+    // The renderer hands over what it drew into (the software one swaps its
+    // target's buffer for the one given, nothing copied) or reads it back
+    // into the texture's own buffer, when nothing else holds that: its pages
+    // are the process's already, where a new buffer would pay for 3 MB of
+    // fresh ones in the photo's frame. (The photo saved last, kept by the
+    // cache or still being written, is left alone: new pixels follow.)
     std::vector<uint8_t> pixels;
-    if (!textureKept_) pixels = std::move(texture_->image_.rgba);
-    if (r->readPixels(w, h, pixels) && w == width_ && h == height_) {
+    if (!textureKept_) pixels = texture_->takePixels();
+    if (r->takeTargetPixels(w, h, pixels) && w == width_ && h == height_) {
         if (textureKept_) {
             // The photo saved last is the cache's now: the new picture goes in a texture of its own.
             Texture2D* fresh = blankTexture(width_, height_);
@@ -94,8 +97,8 @@ void RenderTexture::end() {
         // Not read: the texture keeps what it held (its buffer back, when
         // taken and left as it was), or else clear pixels of its size.
         const size_t bytes = size_t(width_) * size_t(height_) * 4;
-        if (texture_->image_.rgba.empty() && pixels.size() == bytes) texture_->image_.rgba = std::move(pixels);
-        if (texture_->image_.rgba.size() != bytes) texture_->replacePixels(std::vector<uint8_t>(bytes, 0));
+        if (texture_->image().rgba.empty() && pixels.size() == bytes) texture_->ownImage().rgba = std::move(pixels);
+        if (texture_->image().rgba.size() != bytes) texture_->replaceWithClear(std::vector<uint8_t>(bytes, 0));
     }
     r->setTarget(nullptr);
 }
@@ -105,10 +108,11 @@ Image RenderTexture::newImage() const { return texture_ ? straightCopy(texture_-
 bool RenderTexture::saveToFile(const std::string& name) {
     std::string path = FileUtils::instance().getWritablePath() + name;
     std::string why;
-    // The writer's own copy of the pixels, as the target holds them: it
-    // divides the alpha out as it encodes, off the frame (PictureWriter). The
-    // folder is checked now.
-    const long ticket = PictureWriter::instance().write(path, texture_->image(), /*premultiplied=*/true, &why);
+    // The writer shares the texture's pixels, as the target holds them (no
+    // copy: they are never changed from now on, a later end() reads back into
+    // a buffer of its own); it divides the alpha out as it encodes, off the
+    // frame (PictureWriter). The folder is checked now.
+    const long ticket = PictureWriter::instance().write(path, texture_->sharedImage(), /*premultiplied=*/true, &why);
     if (!ticket) {
         // Written in place: the old picture under this name stays whole.
         logOnce("cannot save " + path, "render texture: cannot save %s (%s)", path.c_str(), why.c_str());

@@ -31,8 +31,9 @@ public:
     void begin();             // clears to transparent
     void beginWithClear(float r, float g, float b, float a);
     void end();
-    // Saves to writablePath + name: the pixels are copied now and written off
-    // the frame (PictureWriter.h); the texture cache holds the photo under
+    // Saves to writablePath + name: the writer shares the pixels (nothing is
+    // copied; drawing into the target again gives the texture new ones) and
+    // writes them off the frame (PictureWriter.h); the texture cache holds the photo under
     // its path at once (an opaque picture is this target's own texture, so
     // drawing into the target again gives it a new one). False when it cannot be written (a missing
     // or unwritable folder is found at once); a write that fails later keeps

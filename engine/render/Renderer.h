@@ -50,6 +50,15 @@ public:
     // Reads the current target (the surface or a render texture) as RGBA rows,
     // top row first. On a window, read before endFrame presents the frame.
     virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
+    // A render texture's pixels at its end, as readPixels reads them, but
+    // rgba's buffer may be taken in exchange (what it held is lost): a
+    // renderer that draws into memory hands that memory over instead of
+    // copying it, and draws the next render texture into the buffer it got
+    // (cleared first, as every begin clears). False, rgba as it was, when
+    // nothing can be read. A renderer in front of another passes it on.
+    virtual bool takeTargetPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+        return readPixels(width, height, rgba);
+    }
 
     // The GL context was lost: forget every backend texture; they are made again
     // from the pictures on their next use.

@@ -1,6 +1,7 @@
 #include "render/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -41,6 +42,31 @@ bool allPixelsAlike(const std::vector<uint8_t>& rgba) {
     return rgba.size() >= 4 && std::memcmp(rgba.data(), rgba.data() + 4, rgba.size() - 4) == 0;
 }
 
+// Whether every alpha is 255: the pixels' words ANDed a block at a time (the
+// compiler vectorises the block), so an opaque photo costs one quick pass
+// and a see-through picture stops within its first blocks.
+bool allOpaque(const std::vector<uint8_t>& rgba) {
+    constexpr size_t kBlock = 1024;  // pixels
+    const uint8_t* p = rgba.data();
+    const size_t pixels = rgba.size() / 4;
+    auto alphaOf = [](uint32_t word) {
+        uint8_t bytes[4];
+        std::memcpy(bytes, &word, 4);
+        return bytes[3];
+    };
+    for (size_t at = 0; at < pixels; at += kBlock) {
+        const size_t n = std::min(kBlock, pixels - at);
+        uint32_t all = ~0u;
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t word;
+            std::memcpy(&word, p + (at + i) * 4, 4);
+            all &= word;
+        }
+        if (alphaOf(all) != 255) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
@@ -51,21 +77,45 @@ Texture2D* Texture2D::createWithImage(Image img, const std::string& name) {
 Texture2D* Texture2D::createWithPremultipliedImage(Image img, bool opaque, const std::string& name) {
     auto* tex = new Texture2D();
     tex->opaque_ = opaque;
-    tex->image_ = std::move(img);
-    tex->uniform_ = allPixelsAlike(tex->image_.rgba);
+    tex->image_ = std::make_shared<Image>(std::move(img));
+    tex->uniform_ = allPixelsAlike(tex->image_->rgba);
     tex->name_ = name;
     tex->autorelease();
     return tex;
 }
 
 void Texture2D::replacePixels(std::vector<uint8_t> premultipliedRgba) {
-    const uint8_t* p = premultipliedRgba.data();
-    bool opaque = true;
-    for (size_t i = 3; i < premultipliedRgba.size() && opaque; i += 4) opaque = p[i] == 255;
-    opaque_ = opaque;
-    image_.rgba = std::move(premultipliedRgba);
-    uniform_ = allPixelsAlike(image_.rgba);
+    opaque_ = allOpaque(premultipliedRgba);
+    ownImage().rgba = std::move(premultipliedRgba);
+    uniform_ = allPixelsAlike(image_->rgba);
     ++version;
+}
+
+void Texture2D::replaceWithClear(std::vector<uint8_t> zeros) {
+    opaque_ = false;
+    uniform_ = zeros.size() >= 4;
+    ownImage().rgba = std::move(zeros);
+    ++version;
+}
+
+Image& Texture2D::ownImage() {
+    // Whoever shares the pixels (the writer's thread) keeps them as they are.
+    if (image_.use_count() > 1) {
+        auto own = std::make_shared<Image>();
+        own->width = image_->width;
+        own->height = image_->height;
+        image_ = std::move(own);
+    }
+    // Alone with them now, or since the writer let go: what its thread read
+    // is done before anything here writes (its release, this acquire).
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return *image_;
+}
+
+std::vector<uint8_t> Texture2D::takePixels() {
+    std::vector<uint8_t> pixels;
+    pixels.swap(ownImage().rgba);
+    return pixels;
 }
 
 Texture2D::~Texture2D() { setAside(); }
@@ -96,6 +146,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string stamp = fullPath.empty() ? "" : FileUtils::fileStamp(fullPath);
     if (auto k = kept_.find(fullPath); !stamp.empty() && k != kept_.end() && k->second.stamp == stamp) {
         k->second.lastAsked = ++asked_;
+        k->second.setAside = false;  // drawn again, perhaps
         k->second.preparedAs.clear();  // asked for: an ordinary kept picture from now on
         k->second.texture->retain();  // the name's reference
         textures_.emplace(name, k->second.texture);
@@ -169,6 +220,7 @@ Texture2D* TextureCache::pictureBeingWritten(const std::string& name) {
     auto k = kept_.find(fullPath);
     if (k == kept_.end()) return nullptr;
     k->second.lastAsked = ++asked_;
+    k->second.setAside = false;
     k->second.texture->retain();  // the name's reference
     textures_.emplace(name, k->second.texture);
     return k->second.texture;
@@ -193,11 +245,29 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
     for (auto& [name, tex] : held)
         if (tex) tex->release();
+    // The pictures over the budget (and its allowance) go at once: the frame
+    // that empties the cache (the photo's) makes new pictures, and memory
+    // just freed is quicker to fill than fresh pages (3 MB of these cost
+    // some 1.5 ms more at 1024 x 768).
     trim(trimAllowance());
-    // What only the cache holds now is not drawn: the backends' copies of it go.
-    for (auto& [path, k] : kept_)
-        if (k.texture->getReferenceCount() == 1) k.texture->setAside();
+    // What only the cache holds now is not drawn: the backends' copies of it
+    // go; where the game gives the cache spare time, in that time (trimSome).
+    setAsideDue_ = true;
+    if (!trimInSpareTime_) setAsideSome(nullptr);
 }
+
+bool TextureCache::setAsideSome(const std::function<bool()>& timeLeft) {
+    for (auto& [path, k] : kept_) {
+        if (k.texture->getReferenceCount() != 1 || k.setAside) continue;
+        if (timeLeft && !timeLeft()) return false;
+        k.texture->setAside();
+        k.setAside = true;
+    }
+    setAsideDue_ = false;
+    return true;
+}
+
+bool TextureCache::hasTrimWork() const { return setAsideDue_ || overKeptBudget(); }
 
 size_t TextureCache::count() const {
     size_t n = 0;
@@ -237,6 +307,9 @@ bool TextureCache::overKeptBudget() const { return keptBytes() > keptBudget_; }
 size_t TextureCache::trimSome(double budgetMs) {
     const double start = nowMs();
     size_t gone = 0;
+    // The backends' copies of what the cache alone holds first: they are the
+    // memory an emptied cache gives back first, and each costs less than a picture.
+    if (setAsideDue_ && !setAsideSome([&] { return nowMs() - start < budgetMs; })) return 0;
     while (nowMs() - start < budgetMs) {
         const size_t one = trim(0, 1);
         if (!one) break;
@@ -246,14 +319,12 @@ size_t TextureCache::trimSome(double budgetMs) {
 }
 
 size_t TextureCache::trim(size_t allowance, size_t mostPictures) {
-    std::vector<std::pair<unsigned long, std::string>> letGo;
-    size_t bytes = 0;
-    for (auto& [path, k] : kept_) {
-        if (!unused(k)) continue;
-        letGo.emplace_back(k.lastAsked, path);
-        bytes += pictureBytes(k.texture);
-    }
+    // Within the budget (the usual answer, asked at every lookup): no list made.
+    size_t bytes = keptBytes();
     if (bytes <= keptBudget_ + allowance) return 0;
+    std::vector<std::pair<unsigned long, std::string>> letGo;
+    for (auto& [path, k] : kept_)
+        if (unused(k)) letGo.emplace_back(k.lastAsked, path);
     // A play-through goes round the scenes in order, so the pictures asked for
     // longest ago are the ones the next round meets first: the most recently
     // asked for are let go first.
@@ -282,6 +353,7 @@ void TextureCache::forgetEverything() {
     removeAllTextures();
     for (auto& [path, k] : kept_) k.texture->release();
     kept_.clear();
+    setAsideDue_ = false;
     beingWritten_.clear();
 }
 

@@ -29,15 +29,20 @@ public:
     // The pixels: premultiplied RGBA bytes, top row first. Whoever wants the
     // straight colour (a file, a contact sheet) divides alpha out
     // (straightCopy in render/Premultiply.h).
-    const Image& image() const { return image_; }
+    const Image& image() const { return *image_; }
+    // The same pixels, shared: a picture being saved off the frame reads them
+    // in the writer's thread while the game goes on. Pixels once shared are
+    // never changed: new ones (a render texture drawn again) go in a buffer
+    // of their own.
+    std::shared_ptr<const Image> sharedImage() const { return image_; }
     // Every alpha is 255: the picture covers what it is drawn over.
     bool opaque() const { return opaque_; }
     // Every pixel is the same (a dimmer, a flash): drawn, the picture is one
     // colour, whatever its scale.
     bool uniform() const { return uniform_; }
-    Size getContentSize() const { return {float(image_.width), float(image_.height)}; }
-    int pixelsWide() const { return image_.width; }
-    int pixelsHigh() const { return image_.height; }
+    Size getContentSize() const { return {float(image_->width), float(image_->height)}; }
+    int pixelsWide() const { return image_->width; }
+    int pixelsHigh() const { return image_->height; }
     const std::string& name() const { return name_; }
 
     // Backends that keep a copy of a picture hear when its Texture2D dies, or
@@ -62,7 +67,7 @@ public:
     int version = 0;
 
 private:
-    Image image_;
+    std::shared_ptr<Image> image_ = std::make_shared<Image>();  // never null
     std::string name_;
     bool opaque_ = false;
     bool uniform_ = false;
@@ -70,6 +75,14 @@ private:
     // New premultiplied pixels of the same size (a render texture read back);
     // bumps version.
     void replacePixels(std::vector<uint8_t> premultipliedRgba);
+    // Pixels all clear (a new render texture): nothing to look at to know
+    // it is see-through and of one colour.
+    void replaceWithClear(std::vector<uint8_t> zeros);
+    // The pixel buffer itself, for a render texture to read back into, when
+    // nothing shares it (empty otherwise); the texture holds no pixels until
+    // replacePixels.
+    std::vector<uint8_t> takePixels();
+    Image& ownImage();  // the pixels to change, unshared first
 };
 
 // Loads each picture once per name. removeAllTextures() forgets the names (a
@@ -112,6 +125,10 @@ public:
     static constexpr size_t kTrimSlack = size_t(16) << 20;
     void setTrimInSpareTime(bool later) { trimInSpareTime_ = later; }
     bool overKeptBudget() const;
+    // Where the cache trims in spare time, the backends' copies of what an
+    // emptied cache alone holds go in trimSome, before the pictures over the
+    // budget. Whether trimSome has work.
+    bool hasTrimWork() const;
     size_t trimSome(double budgetMs);  // pictures let go
     // Forgets every name, every kept picture, the pictures to prepare, and
     // puts the preparing's budget, clock and listener back (a new game boot,
@@ -160,6 +177,7 @@ private:
         Texture2D* texture;  // one reference is the cache's
         unsigned long lastAsked;
         std::string preparedAs;  // the name it was prepared for until asked; "" otherwise
+        bool setAside = false;   // not drawn since the backends let go of their copies
     };
     void keep(const std::string& fullPath, const std::string& stamp, Texture2D* texture,
               const std::string& preparedAs = "");
@@ -198,6 +216,10 @@ private:
     size_t trim(size_t allowance, size_t mostPictures = SIZE_MAX);
     size_t trimAllowance() const { return trimInSpareTime_ ? kTrimSlack : 0; }
     bool trimInSpareTime_ = false;
+    // Sets aside the kept pictures only the cache holds, while timeLeft
+    // (null: all of them); true when none is left to do.
+    bool setAsideSome(const std::function<bool()>& timeLeft);
+    bool setAsideDue_ = false;  // the cache was emptied since they were last set aside
     Texture2D* pictureBeingWritten(const std::string& name);  // retained for the name, or null
     void settleWrites();  // pictures whose write has ended get their stamp, or go
     // A null entry remembers a miss, so a missing picture is looked for once.

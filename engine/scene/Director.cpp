@@ -130,7 +130,7 @@ void Director::drawScene() { drawFrame(true); }
 double Director::spendSpareTime(double frameMs, bool drawn) {
     TextureCache& cache = TextureCache::instance();
     PictureWriter& writer = PictureWriter::instance();
-    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget()) return 0;
+    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.hasTrimWork()) return 0;
     const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
     if (room <= 0) return 0;
     using Clock = std::chrono::steady_clock;

@@ -42,6 +42,10 @@ bool OnDemandRenderer::readPixels(int& width, int& height, std::vector<uint8_t>&
     return surface_.readPixels(width, height, rgba);
 }
 
+bool OnDemandRenderer::takeTargetPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    return surface_.takeTargetPixels(width, height, rgba);
+}
+
 void OnDemandRenderer::invalidateTextures() { surface_.invalidateTextures(); }
 
 }  // namespace host

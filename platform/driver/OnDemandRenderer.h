@@ -28,6 +28,7 @@ public:
     void setTarget(eng::RenderTexture* target) override;
     void clear(eng::Color4F color) override;
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    bool takeTargetPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
     long trianglesThisFrame() const override { return surface_.trianglesThisFrame(); }
 

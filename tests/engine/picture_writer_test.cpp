@@ -86,6 +86,27 @@ TEST_F(PictureWriterTest, TheFileIsWholeAfterFinishAndDecodesToThePixels) {
     }
 }
 
+// A picture handed over shared (a photo the game goes on showing) is only
+// read: the premultiplied rows are divided in the writer's own, so the
+// picture is the same after as before, and the file is its straight colour.
+TEST_F(PictureWriterTest, ASharedPictureIsOnlyRead) {
+    struct Case {
+        bool atOnce, oneCore;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "inline " << c.atOnce << ", one core " << c.oneCore);
+        writer.setInline(c.atOnce);
+        writer.setOneCore(c.oneCore);
+        const Image picture = premultipliedPicture(300, 700, 9);  // several slices
+        auto shared = std::make_shared<const Image>(picture);
+        EXPECT_GT(writer.write(path("p.png"), shared, true), 0);
+        writer.finish();
+        EXPECT_EQ(shared->rgba, picture.rgba);
+        EXPECT_EQ(shared.use_count(), 1);  // let go once written
+        EXPECT_EQ(decoded(path("p.png")).rgba, straightCopy(picture).rgba);
+    }
+}
+
 // A reader of a file still being written waits and gets the whole new file;
 // on one core its waiting is time lent to the writer.
 TEST_F(PictureWriterTest, AReaderOfAPendingFileGetsTheCompleteFile) {

@@ -526,11 +526,27 @@ TEST_F(TextureCacheTest, APictureKeptUnshownHasNoBackendCopy) {
     TextureCache::instance().removeAllTextures();
     EXPECT_EQ(r.textureCount(), 1u);  // the sprite's picture keeps its copy
     EXPECT_EQ(TextureCache::instance().keptBytes(), 8u * 8 * 4);
+    EXPECT_FALSE(TextureCache::instance().hasTrimWork());
     Sprite* back = Sprite::create("gone.png");  // not decoded again, copied for the backend again
     scene->addChild(back);
     frame();
     EXPECT_EQ(r.textureCount(), 2u);
     EXPECT_EQ(hex(screen().pixel(back->getPosition().x, 31 - back->getPosition().y)), hex(rgba(0, 0, 200)));
+
+    // Where the cache trims in spare time, the copy goes there, not in the
+    // frame that empties the cache (the photo's).
+    TextureCache::instance().setTrimInSpareTime(true);
+    back->removeFromParent();
+    frame();
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(r.textureCount(), 2u);
+    EXPECT_TRUE(TextureCache::instance().hasTrimWork());
+    EXPECT_EQ(TextureCache::instance().trimSome(0), 0u);  // no time: nothing done
+    EXPECT_EQ(r.textureCount(), 2u);
+    EXPECT_EQ(TextureCache::instance().trimSome(1000), 0u);  // no picture let go, within the budget
+    EXPECT_EQ(r.textureCount(), 1u);
+    EXPECT_FALSE(TextureCache::instance().hasTrimWork());
+    TextureCache::instance().setTrimInSpareTime(false);
 }
 
 TEST_F(TextureCacheTest, KeptPicturesStayWithinTheBudgetTheNewestLetGoFirst) {
@@ -819,6 +835,81 @@ TEST_F(RenderTextureTest, ItsPixelsStayPremultipliedThroughDrawAndReadBack) {
         EXPECT_EQ(hex(straightOut.pixel(x, 0)), hex(straightRgba(premultipliedRgba(straight[x]))));  // for the file
     }
     EXPECT_FALSE(first->getTexture()->opaque());
+}
+
+// The software renderer hands the pixels it drew to the render texture at
+// its end and draws the next one into the buffer it got back: each picture
+// keeps its pixels while another is drawn, and a photo being saved (on one
+// core the writer waits for lent time, so it still reads the pixels) is
+// never drawn over, whether the cache keeps the texture itself (opaque) or a
+// copy (see-through, the texture the render texture's own still).
+TEST_F(RenderTextureTest, EachPictureKeepsItsPixelsWhileTheNextIsDrawn) {
+    useSurface(40, 40);
+    PictureWriter::instance().setOneCore(true);
+    auto paint = [](RenderTexture* rt, Color4F c) {
+        rt->beginWithClear(c.r, c.g, c.b, c.a);
+        rt->end();
+    };
+    auto expectAll = [](Texture2D* tex, uint32_t want) {
+        ASSERT_NE(tex, nullptr);
+        ASSERT_EQ(tex->image().rgba.size(), 8u * 4 * 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) ASSERT_EQ(hex(tex->image().pixel(x, y)), hex(want)) << x << "," << y;
+    };
+    struct Case {
+        const char* what;
+        Color4F saved;
+        uint32_t savedPremultiplied, savedStraight;
+    } cases[] = {
+        {"opaque", {1, 0, 0, 1}, rgba(255, 0, 0), rgba(255, 0, 0)},
+        {"see-through", {1, 0, 0, 0.5f}, rgba(128, 0, 0, 128), rgba(255, 0, 0, 128)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderTexture* first = RenderTexture::create(8, 4);
+        RenderTexture* second = RenderTexture::create(8, 4);
+        paint(first, c.saved);
+        ASSERT_TRUE(first->saveToFile("photo.png"));
+        Texture2D* photo = TextureCache::instance().addImage(FileUtils::instance().getWritablePath() + "photo.png");
+        paint(second, {0, 0, 1, 1});
+        paint(first, {0, 1, 0, 1});
+        paint(second, {1, 1, 1, 1});
+        expectAll(first->getTexture(), rgba(0, 255, 0));
+        expectAll(second->getTexture(), rgba(255, 255, 255));
+        expectAll(photo, c.savedPremultiplied);
+        EXPECT_TRUE(PictureWriter::instance().hasWork());  // still reading the pixels it shares
+        PictureWriter::instance().finish();
+        Image saved;
+        ASSERT_TRUE(decodePng(*FileUtils::instance().getFileData("photo.png"), saved));
+        EXPECT_EQ(hex(saved.pixel(7, 3)), hex(c.savedStraight));
+        expectAll(photo, c.savedPremultiplied);
+        TextureCache::instance().forgetEverything();
+    }
+    PictureWriter::instance().setOneCore(false);
+}
+
+// Whether a picture read back is opaque is looked for in every pixel: a
+// see-through one past the first few hundred counts as much as the first.
+TEST_F(RenderTextureTest, KnowsWhetherItsPictureIsOpaqueToTheLastPixel) {
+    useSurface(40, 40);
+    struct Case {
+        const char* what;
+        int from, to;  // the opaque pixels of a clear row of 1100
+        bool opaque;
+    } cases[] = {{"all opaque", 0, 1100, true}, {"the last clear", 0, 1099, false}, {"the first clear", 1, 1100, false},
+                 {"none drawn", 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderTexture* rt = RenderTexture::create(1100, 1);
+        rt->begin();
+        if (c.to > c.from) spriteAt(scenetest::makeTexture(c.to - c.from, 1, "white"), (c.from + c.to) / 2.0f, 0.5f)->visit();
+        rt->end();
+        const Image& img = rt->getTexture()->image();
+        int opaquePixels = 0;
+        for (int x = 0; x < 1100; ++x) opaquePixels += (img.pixel(x, 0) & 0xff) == 255;
+        EXPECT_EQ(opaquePixels, c.to - c.from);  // drawn as the case says
+        EXPECT_EQ(rt->getTexture()->opaque(), c.opaque);
+    }
 }
 
 TEST_F(RenderTextureTest, WithoutARendererThePictureStaysClear) {

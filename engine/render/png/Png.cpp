@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "render/Image.h"
+#include "render/Premultiply.h"
 
 namespace eng {
 namespace {
@@ -86,16 +87,26 @@ private:
 }  // namespace
 
 // The file so far, the deflate stream its rows go through, and the one
-// filtered row: the picture's pixels are read where they are.
+// filtered row: the picture's pixels are read where they are (a
+// premultiplied picture's rows divided into two rows of their own, this one
+// and the one above, which the filter reads).
 struct PngEncoder::State {
-    explicit State(const Image& img) : pixels(img.rgba.data()), width(img.width), height(img.height),
-                                       stride(size_t(img.width) * 4), idat(bytes), row(stride + 1) {}
+    State(const Image& img, bool premultiplied)
+        : pixels(img.rgba.data()), width(img.width), height(img.height), stride(size_t(img.width) * 4),
+          idat(bytes), row(stride + 1), premultiplied(premultiplied) {
+        if (premultiplied) {
+            straight.resize(stride);
+            straightAbove.resize(stride);
+        }
+    }
     const uint8_t* pixels;
     int width, height;
     size_t stride;
     std::string bytes;
     IdatWriter idat;  // writes into bytes: made after it
     std::vector<unsigned char> row;
+    bool premultiplied;
+    std::vector<uint8_t> straight, straightAbove;
     int next = 0;      // the next row to encode
     bool failed = false;
 };
@@ -105,12 +116,12 @@ PngEncoder::~PngEncoder() = default;
 PngEncoder::PngEncoder(PngEncoder&&) noexcept = default;
 PngEncoder& PngEncoder::operator=(PngEncoder&&) noexcept = default;
 
-bool PngEncoder::start(const Image& img) {
+bool PngEncoder::start(const Image& img, bool premultiplied) {
     s_.reset();
     if (img.empty() || img.width > kMaxPictureSide || img.height > kMaxPictureSide ||
         img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
         return false;
-    s_ = std::make_unique<State>(img);
+    s_ = std::make_unique<State>(img, premultiplied);
     std::string& bytes = s_->bytes;
     bytes.assign("\x89PNG\r\n\x1a\n", 8);
     const uint32_t w = uint32_t(img.width), h = uint32_t(img.height);
@@ -130,12 +141,19 @@ bool PngEncoder::encodeRows(int rows) {
     for (int end = s.next + std::max(0, std::min(rows, s.height - s.next)); s.next < end; ++s.next) {
         const int y = s.next;
         const uint8_t* line = s.pixels + size_t(y) * stride;
+        const uint8_t* above = y > 0 ? line - stride : nullptr;
+        if (s.premultiplied) {
+            s.straight.swap(s.straightAbove);  // the row before, divided, is the one above now
+            std::memcpy(s.straight.data(), line, stride);
+            unpremultiplyPixels(s.straight.data(), size_t(s.width));
+            line = s.straight.data();
+            above = s.straightAbove.data();
+        }
         if (y == 0) {
             s.row[0] = 0;  // the first row has nothing above it
             std::memcpy(s.row.data() + 1, line, stride);
         } else {
             s.row[0] = kFilterUp;
-            const uint8_t* above = line - stride;
             unsigned char* to = s.row.data() + 1;
             for (size_t i = 0; i < stride; ++i) to[i] = uint8_t(line[i] - above[i]);
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "base/Log.h"
 #include "render/Premultiply.h"
@@ -492,7 +493,7 @@ void SoftwareRenderer::keepLanded() {
 void SoftwareRenderer::draw(Texture2D* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
                             int indexCount, BlendMode blend) {
     const int cornerCount = indices ? indexCount : vertexCount;
-    if (currentBounds().empty()) return;
+    if (!current() || currentBounds().empty()) return;
 
     const Wrapped* tex = nullptr;
     if (texture) {
@@ -949,8 +950,20 @@ bool SoftwareRenderer::switchTarget(RenderTexture* rt, int w, int h) {
         targetImage_ = nullptr;
     }
     if (!targetImage_) {
-        // pixman clears what it allocates: a new target starts transparent.
-        targetImage_ = pixman_image_create_bits(kPictureFormat, w, h, nullptr, w * 4);
+        // A buffer of the size (handed over at a render texture's end) is
+        // drawn into as it is, since every begin clears; another is made
+        // anew, transparent.
+        const size_t bytes = size_t(w) * size_t(h) * 4;
+        if (targetPixels_.size() != bytes) {
+            std::vector<uint8_t>().swap(targetPixels_);
+            try {
+                targetPixels_.resize(bytes);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (targetPixels_.size() == bytes)
+            targetImage_ = pixman_image_create_bits(kPictureFormat, w, h,
+                                                    reinterpret_cast<uint32_t*>(targetPixels_.data()), w * 4);
         if (!targetImage_) {
             // Nothing is drawn and nothing can be read.
             logOnce("render-target", "renderer: cannot draw into a %dx%d render texture", w, h);
@@ -969,6 +982,23 @@ bool SoftwareRenderer::readPixels(int& width, int& height, std::vector<uint8_t>&
     // The target's rows are RGBA bytes already, premultiplied, top row first.
     const auto* bytes = reinterpret_cast<const uint8_t*>(pixman_image_get_data(img));
     rgba.assign(bytes, bytes + size_t(width) * size_t(height) * 4);
+    return true;
+}
+
+bool SoftwareRenderer::takeTargetPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    if (!drawingIntoTarget() || !targetImage_) return readPixels(width, height, rgba);
+    flush();
+    width = targetWidth();
+    height = targetHeight();
+    // What was drawn is the render texture's now, not copied; its old buffer
+    // is the target's, wrapped at once when of the size, else at the next
+    // switch (nothing is drawn into no buffer meanwhile).
+    pixman_image_unref(targetImage_);
+    targetImage_ = nullptr;
+    targetPixels_.swap(rgba);
+    if (targetPixels_.size() == rgba.size())
+        targetImage_ = pixman_image_create_bits(kPictureFormat, width, height,
+                                                reinterpret_cast<uint32_t*>(targetPixels_.data()), width * 4);
     return true;
 }
 

@@ -98,6 +98,7 @@ public:
     void endFrame() override;
     void clear(Color4F color) override;
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    bool takeTargetPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
 
     // The surface's pixels: premultiplied RGBA bytes (SDL_PIXELFORMAT_ABGR8888
@@ -174,7 +175,10 @@ private:
     std::function<void(const SoftwareRenderer&)> present_;
 
     std::unordered_map<Texture2D*, Wrapped> wrapped_;
-    pixman_image_t* targetImage_ = nullptr;  // reused while the size stays the same
+    pixman_image_t* targetImage_ = nullptr;  // over targetPixels_, reused while the size stays the same
+    // The render target's pixels: handed to the render texture at its end in
+    // exchange for the buffer it held (takeTargetPixels), drawn into next.
+    std::vector<uint8_t> targetPixels_;
     std::vector<Point> points_;  // the pending groups' corners, in pixels
 
     // The frame's draws wait here until the target changes, it is read or
