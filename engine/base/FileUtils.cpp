@@ -6,8 +6,6 @@
 #include <sstream>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "base/Log.h"
 
 namespace eng {
@@ -85,16 +83,6 @@ std::optional<std::string> FileUtils::getFileHead(const std::string& name, size_
     in.seekg(0);
     if (!in.read(head.data(), std::streamsize(head.size()))) return std::nullopt;
     return head;
-}
-
-std::string FileUtils::fileStamp(const std::string& fullPath) {
-    // One stat for both (a scene asks for a hundred pictures in its first
-    // frame, each stamped): size and modification time to the nanosecond.
-    struct stat st {};
-    if (::stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-    return std::to_string(static_cast<long long>(st.st_size)) + ":" +
-           std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
-           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

@@ -1,5 +1,6 @@
-// Reading a whole file that must be a regular file, through POSIX calls (a
-// backend of FileUtils, beside AtomicFile.cpp).
+// Reading a whole file that must be a regular file, and a file's stamp (its
+// size and modification time), through POSIX calls (a backend of FileUtils,
+// beside AtomicFile.cpp).
 //
 // The file is opened without blocking (a FIFO would otherwise hold the open
 // until a writer comes, for ever), checked to be a regular file on the open
@@ -83,6 +84,16 @@ ReadStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::stri
         return failed(ReadStatus::TooLarge, why, "larger than " + std::to_string(maxBytes) + " bytes");
     }
     return ReadStatus::Ok;
+}
+
+std::string FileUtils::fileStamp(const std::string& fullPath) {
+    // One stat for both (a scene asks for a hundred pictures in its first
+    // frame, each stamped): size and modification time to the nanosecond.
+    struct stat st {};
+    if (::stat(fullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    return std::to_string(static_cast<long long>(st.st_size)) + ":" +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
 }
 
 }  // namespace eng
