@@ -88,6 +88,8 @@ public:
     void clear(eng::Color4F color) override { backend_.clear(color); }
     bool readPixels(int& w, int& h, std::vector<uint8_t>& rgba) override { return backend_.readPixels(w, h, rgba); }
     void invalidateTextures() override { backend_.invalidateTextures(); }
+    bool hasSpareWork() const override { return backend_.hasSpareWork(); }
+    double prepareSome(double ms) override { return backend_.prepareSome(ms); }
     long trianglesThisFrame() const override { return backend_.trianglesThisFrame(); }
     void restart() { last_ = Clock::now(); }
 

@@ -125,12 +125,15 @@ void Director::drawScene() { drawFrame(true); }
 // The time a frame leaves goes to a picture being saved first (on one core
 // the writer works only in time lent to it), then to letting go of the
 // pictures a scene left (memory back before more is decoded), then to the
-// next scene's pictures, which are then not decoded in the frame that opens
-// it. Only timing changes, never what happens. The milliseconds spent.
+// renderer's own work (the software renderer's kept scaled copies, which
+// make the frames after them cheaper at once), then to the next scene's
+// pictures, which are then not decoded in the frame that opens it. Only
+// timing changes, never what happens or what is drawn. The milliseconds spent.
 double Director::spendSpareTime(double frameMs, bool drawn) {
     TextureCache& cache = TextureCache::instance();
     PictureWriter& writer = PictureWriter::instance();
-    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget()) return 0;
+    const bool rendererWork = renderer_ && renderer_->hasSpareWork();
+    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget() && !rendererWork) return 0;
     const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
     if (room <= 0) return 0;
     using Clock = std::chrono::steady_clock;
@@ -138,6 +141,7 @@ double Director::spendSpareTime(double frameMs, bool drawn) {
     auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
     writer.lendTime(room);
     if (spent() < room) cache.trimSome(room - spent());
+    if (rendererWork && spent() < room) renderer_->prepareSome(room - spent());
     if (spent() < room && cache.hasPrepareQueue()) cache.prepareSome(room - spent());
     return spent();
 }
