@@ -125,23 +125,36 @@ void Director::drawScene() { drawFrame(true); }
 // The time a frame leaves goes to a picture being saved first (on one core
 // the writer works only in time lent to it), then to letting go of the
 // pictures a scene left (memory back before more is decoded), then to the
-// renderer's own work (the software renderer's kept scaled copies, which
-// make the frames after them cheaper at once), then to the next scene's
-// pictures, which are then not decoded in the frame that opens it. Only
-// timing changes, never what happens or what is drawn. The milliseconds spent.
+// renderer's own work (the software renderer's kept scaled copies), then to
+// the next scene's pictures, which are then not decoded in the frame that
+// opens it. Only timing changes, never what happens or what is drawn. The
+// milliseconds spent.
+//
+// The renderer's copies have at least kLeastCopyMs even in a frame that
+// leaves no time: a frame is long there mostly because its large pictures
+// are filtered for want of their copies (a window sliding in at 2 x, a
+// scene's first frames), and each slice made shortens every frame after it
+// (a window's copy took 15-20 long frames to come with no time of its own).
+namespace {
+constexpr double kLeastCopyMs = 0.5;
+}
+
 double Director::spendSpareTime(double frameMs, bool drawn) {
     TextureCache& cache = TextureCache::instance();
     PictureWriter& writer = PictureWriter::instance();
     const bool rendererWork = renderer_ && renderer_->hasSpareWork();
     if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget() && !rendererWork) return 0;
     const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
-    if (room <= 0) return 0;
+    const double copyRoom = rendererWork ? std::max(room, kLeastCopyMs) : 0;
+    if (room <= 0 && copyRoom <= 0) return 0;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
-    writer.lendTime(room);
-    if (spent() < room) cache.trimSome(room - spent());
-    if (rendererWork && spent() < room) renderer_->prepareSome(room - spent());
+    if (room > 0) {
+        writer.lendTime(room);
+        if (spent() < room) cache.trimSome(room - spent());
+    }
+    if (rendererWork && spent() < copyRoom) renderer_->prepareSome(copyRoom - spent());
     if (spent() < room && cache.hasPrepareQueue()) cache.prepareSome(room - spent());
     return spent();
 }

@@ -389,6 +389,34 @@ TEST_F(SoftwareBackendTest, ScaledCopiesAreMadeInSlicesAndDrawnOnlyWhenWhole) {
     }
 }
 
+TEST_F(SoftwareBackendTest, TheCopyMadeFirstIsTheOneWhoseDrawsFilterTheMost) {
+    // A background mostly hidden under a curtain, both asked for in one
+    // frame: the curtain's copy is made first, whichever was asked first.
+    SoftwareRenderer& r = surface(512, 384);
+    auto picture = [](uint8_t tint) {
+        return Texture2D::createWithImage(
+            makeImage(256, 192, [=](int x, int y) { return rgba(uint8_t(x * 3 + tint), uint8_t(y * 5), tint, 255); }),
+            "picture");
+    };
+    Texture2D* background = picture(10);
+    Texture2D* curtain = picture(200);
+    for (int frame = 0; frame < 2; ++frame) {
+        r.beginFrame();
+        quadPx(r, background, 0, 0, 512, 384, Color4B{255, 255, 255, 255});
+        quadPx(r, curtain, 0, 0, 512, 360, Color4B{255, 255, 255, 255});
+        r.endFrame();
+    }
+    const size_t made = r.scaledCopiesMade(), draws = r.copyDraws();
+    while (r.scaledCopiesMade() == made) ASSERT_EQ(r.prepareSlices(1), 1u);
+    EXPECT_TRUE(r.hasSpareWork());  // one of them is still being made
+    for (Texture2D* alone : {background, curtain}) {
+        r.beginFrame();
+        quadPx(r, alone, 0, 0, 512, alone == curtain ? 360 : 384, Color4B{255, 255, 255, 255});
+        r.endFrame();
+        EXPECT_EQ(r.copyDraws() - draws, alone == curtain ? 1u : 0u);  // the curtain's is whole
+    }
+}
+
 TEST_F(SoftwareBackendTest, ACopyDroppedWhileItIsBeingMadeIsSafe) {
     // The copy half made when its budget shrinks, its picture changes or
     // dies, or the context is lost: nothing is left to make, nothing is

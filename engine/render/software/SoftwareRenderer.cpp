@@ -58,6 +58,7 @@ struct SoftwareRenderer::ScaledCopy {
     std::unique_ptr<uint32_t[]> pixels = nullptr;  // not cleared when made: every row is sampled before it is drawn from
     size_t count = 0;  // its pixels in the budget: 0 until asked for
     int rowsMade = 0;
+    size_t drawn = 0;  // being made: the pixels its last draw filtered for want of it
     // A copy of a moving picture (movingCopy) at its scale, filtered at whole
     // pixels: its box is only its size, and its pixel (originX, originY) is
     // the one at the picture's origin.
@@ -347,10 +348,28 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
         ++copyDraws_;
         return found->image;
     }
-    if (found->asked() || !steady || !roomForCopy(pixels)) return nullptr;  // being made, or not worth it
+    if (found->asked()) {
+        found->drawn = drawnPixels(box);  // being made
+        return nullptr;
+    }
+    if (!steady || !roomForCopy(pixels)) return nullptr;  // not worth it, or no room
     found = std::find_if(scaled_.begin(), scaled_.end(), same);  // the room made may have moved it
     askFor(*found, pixels);
+    found->drawn = drawnPixels(box);
     return nullptr;
+}
+
+// The pixels of box the group being drawn covers (what flush lets it draw).
+size_t SoftwareRenderer::drawnPixels(const PixelRect& box) const {
+    if (!drawRegion_) return size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(drawRegion_), &n);
+    size_t pixels = 0;
+    for (int i = 0; i < n; ++i) {
+        const PixelRect part = intersect(box, PixelRect{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        if (!part.empty()) pixels += size_t(part.x1 - part.x0) * size_t(part.y1 - part.y0);
+    }
+    return pixels;
 }
 
 // The copy's pixels are held to the budget from when it is asked for; its
@@ -401,12 +420,18 @@ size_t SoftwareRenderer::prepareSlices(size_t slices) {
     return done;
 }
 
-// A slice of rows of the first copy being made (kCopySlicePixels at most, one
-// row at least); the copy is drawn from once its last row is made. A copy
-// whose picture has changed since it was asked for is dropped. False: no
-// copy is being made.
+// A slice of rows (kCopySlicePixels at most, one row at least) of the copy
+// being made that saves the most: of those drawn in the latest frame, the
+// one whose draw filtered the most pixels for want of it (the curtain over
+// a new scene before the background it hides). The copy is drawn from once
+// its last row is made. A copy whose picture has changed since it was asked
+// for is dropped. False: no copy is being made.
 bool SoftwareRenderer::makeSlice() {
-    auto it = std::find_if(scaled_.begin(), scaled_.end(), [](const ScaledCopy& c) { return c.making(); });
+    auto it = scaled_.end();
+    for (auto c = scaled_.begin(); c != scaled_.end(); ++c)
+        if (c->making() && (it == scaled_.end() || c->lastUsed > it->lastUsed ||
+                            (c->lastUsed == it->lastUsed && c->drawn > it->drawn)))
+            it = c;
     if (it == scaled_.end()) return false;
     ScaledCopy& c = *it;
     auto drop = [&] {
@@ -539,12 +564,16 @@ const SoftwareRenderer::ScaledCopy* SoftwareRenderer::movingCopy(Texture2D* text
         ScaledCopy made{texture, tex->version, whole, PixelRect{0, 0, m.w, m.h}, frame_};
         made.moving = true;
         made.originX = made.originY = 1;
+        made.drawn = drawnPixels(box);
         scaled_.push_back(std::move(made));
         askFor(scaled_.back(), pixels);
         return nullptr;
     }
     found->lastUsed = frame_;
-    if (!found->image) return nullptr;
+    if (!found->image) {
+        found->drawn = drawnPixels(box);
+        return nullptr;
+    }
     ++copyDraws_;
     return &*found;
 }

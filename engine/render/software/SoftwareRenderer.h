@@ -238,6 +238,7 @@ private:
     void askFor(ScaledCopy& copy, size_t pixels);
     void sampleRows(const Wrapped* tex, const void* transform, uint32_t* bits, int w, int y0, int y1) const;
     bool makeSlice();
+    size_t drawnPixels(const PixelRect& box) const;
     void dropScaledCopies(Texture2D* texture, long unusedSince);
     // Where each large picture drawn at 1:1 was last drawn (its mapping's
     // offset) and in which frame: one that moves is drawn at whole pixels.
