@@ -130,22 +130,22 @@ void Director::drawScene() { drawFrame(true); }
 // opens it. Only timing changes, never what happens or what is drawn. The
 // milliseconds spent.
 //
-// The renderer's copies have at least kLeastCopyMs even in a frame that
-// leaves no time: a frame is long there mostly because its large pictures
-// are filtered for want of their copies (a window sliding in at 2 x, a
-// scene's first frames), and each slice made shortens every frame after it
-// (a window's copy took 15-20 long frames to come with no time of its own).
-namespace {
-constexpr double kLeastCopyMs = 0.5;
-}
-
+// The renderer's copies have the whole slot (kMostPrepareMs, within the
+// interval less the margin) after every frame while any is being made, even
+// a frame that leaves no other work any time: a frame
+// is long there mostly because its large pictures are filtered for want of
+// their copies (a window sliding in at 2 x, the pictures a curtain uncovers),
+// and each slice made shortens every frame after it. (With no time of their
+// own a popup's copies came 15-20 long frames late; with half a millisecond
+// the bath's pictures after its curtain took some 8 frames of 6-12 ms, with
+// the whole slot 3 of 4-8 ms.)
 double Director::spendSpareTime(double frameMs, bool drawn) {
     TextureCache& cache = TextureCache::instance();
     PictureWriter& writer = PictureWriter::instance();
     const bool rendererWork = renderer_ && renderer_->hasSpareWork();
     if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget() && !rendererWork) return 0;
     const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
-    const double copyRoom = rendererWork ? std::max(room, kLeastCopyMs) : 0;
+    const double copyRoom = rendererWork ? std::min(kMostPrepareMs, interval_ * 1000 - frameMs - kPrepareMarginMs) : 0;
     if (room <= 0 && copyRoom <= 0) return 0;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

@@ -270,9 +270,9 @@ TEST_F(SceneTest, LayersTakeInputOnlyWhileShowingAndSwitchedOn) {
 
 TEST_F(SceneTest, TheRenderersOwnWorkHasSomeTimeEvenAfterALongFrame) {
     // A renderer with work of its own (the software one's scaled copies) is
-    // handed the time the frame leaves, and half a millisecond even after a
-    // frame so long that nothing else gets any: such a frame is long for
-    // want of what that work makes.
+    // handed the whole slot after every frame, even one so long that nothing
+    // else gets any time: such a frame is long for want of what that work
+    // makes.
     struct Busy : scenetest::RecordingRenderer {
         std::vector<double> given;
         bool slow = false;
@@ -298,7 +298,7 @@ TEST_F(SceneTest, TheRenderersOwnWorkHasSomeTimeEvenAfterALongFrame) {
     busy.slow = true;
     frame();
     ASSERT_EQ(busy.given.size(), 1u);
-    EXPECT_GT(busy.given[0], 0.4);
-    EXPECT_LE(busy.given[0], 0.5);
+    EXPECT_GT(busy.given[0], 0.9 * Director::kMostPrepareMs);
+    EXPECT_LE(busy.given[0], Director::kMostPrepareMs);
     dir()->setRenderer(nullptr);
 }
