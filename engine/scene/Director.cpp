@@ -130,22 +130,25 @@ void Director::drawScene() { drawFrame(true); }
 // opens it. Only timing changes, never what happens or what is drawn. The
 // milliseconds spent.
 //
-// The renderer's copies have the whole slot (kMostPrepareMs, within the
-// interval less the margin) after every frame while any is being made, even
-// a frame that leaves no other work any time: a frame
-// is long there mostly because its large pictures are filtered for want of
-// their copies (a window sliding in at 2 x, the pictures a curtain uncovers),
-// and each slice made shortens every frame after it. (With no time of their
-// own a popup's copies came 15-20 long frames late; with half a millisecond
-// the bath's pictures after its curtain took some 8 frames of 6-12 ms, with
-// the whole slot 3 of 4-8 ms.)
+// The renderer's copies have, while any is being made, at least a quarter
+// of the usual frame (kMostOverUsual, up to the slot, within the interval
+// less the margin) even after a frame that leaves no other work any time: a
+// frame is long there mostly because its large pictures are filtered for
+// want of their copies (a window sliding in at 2 x, the pictures a curtain
+// uncovers), and each slice made shortens every frame after it. (With no
+// time of their own a popup's copies came 15-20 long frames late; at
+// 2048 x 1536 with half a millisecond the bath's pictures after its curtain
+// took some 8 frames of 6-12 ms, with a millisecond 3 of 4-8 ms. A whole
+// millisecond at 1024 x 768 doubled the frames it was spent after.)
 double Director::spendSpareTime(double frameMs, bool drawn) {
     TextureCache& cache = TextureCache::instance();
     PictureWriter& writer = PictureWriter::instance();
     const bool rendererWork = renderer_ && renderer_->hasSpareWork();
     if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.overKeptBudget() && !rendererWork) return 0;
     const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
-    const double copyRoom = rendererWork ? std::min(kMostPrepareMs, interval_ * 1000 - frameMs - kPrepareMarginMs) : 0;
+    const double least = usualFrameMs_ > 0 ? std::min(kMostPrepareMs, kMostOverUsual * usualFrameMs_) : kMostPrepareMs;
+    const double copyRoom =
+        rendererWork ? std::min(std::max(room, least), interval_ * 1000 - frameMs - kPrepareMarginMs) : 0;
     if (room <= 0 && copyRoom <= 0) return 0;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
