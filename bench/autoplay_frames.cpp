@@ -91,6 +91,8 @@ public:
         return backend_.takeTargetPixels(w, h, rgba);
     }
     void invalidateTextures() override { backend_.invalidateTextures(); }
+    bool hasSpareWork() const override { return backend_.hasSpareWork(); }
+    double prepareSome(double ms) override { return backend_.prepareSome(ms); }
     long trianglesThisFrame() const override { return backend_.trianglesThisFrame(); }
     void restart() { last_ = Clock::now(); }
 

@@ -66,6 +66,14 @@ public:
 
     // Number of triangles submitted since beginFrame (for benchmarks and tests).
     virtual long trianglesThisFrame() const = 0;
+
+    // Work a backend does in the time a frame leaves, after the drawing (the
+    // software one makes its kept scaled copies there, a slice of rows at a
+    // time): whether it has any, and some of it for about ms milliseconds
+    // (at most one slice past), returning the milliseconds spent. What is
+    // drawn never depends on it. A backend with none keeps these.
+    virtual bool hasSpareWork() const { return false; }
+    virtual double prepareSome(double ms) { return 0; }
 };
 
 // Convenience: one textured quad (two triangles) from four corners in

@@ -125,19 +125,39 @@ void Director::drawScene() { drawFrame(true); }
 // The time a frame leaves goes to a picture being saved first (on one core
 // the writer works only in time lent to it), then to letting go of the
 // pictures a scene left (memory back before more is decoded), then to the
-// next scene's pictures, which are then not decoded in the frame that opens
-// it. Only timing changes, never what happens. The milliseconds spent.
+// renderer's own work (the software renderer's kept scaled copies), then to
+// the next scene's pictures, which are then not decoded in the frame that
+// opens it. Only timing changes, never what happens or what is drawn. The
+// milliseconds spent.
+//
+// The renderer's copies have, while any is being made, at least a quarter
+// of the usual frame (kMostOverUsual, up to the slot, within the interval
+// less the margin) even after a frame that leaves no other work any time: a
+// frame is long there mostly because its large pictures are filtered for
+// want of their copies (a window sliding in at 2 x, the pictures a curtain
+// uncovers), and each slice made shortens every frame after it. (With no
+// time of their own a popup's copies came 15-20 long frames late; at
+// 2048 x 1536 with half a millisecond the bath's pictures after its curtain
+// took some 8 frames of 6-12 ms, with a millisecond 3 of 4-8 ms. A whole
+// millisecond at 1024 x 768 doubled the frames it was spent after.)
 double Director::spendSpareTime(double frameMs, bool drawn) {
     TextureCache& cache = TextureCache::instance();
     PictureWriter& writer = PictureWriter::instance();
-    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.hasTrimWork()) return 0;
+    const bool rendererWork = renderer_ && renderer_->hasSpareWork();
+    if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.hasTrimWork() && !rendererWork) return 0;
     const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
-    if (room <= 0) return 0;
+    const double least = usualFrameMs_ > 0 ? std::min(kMostPrepareMs, kMostOverUsual * usualFrameMs_) : kMostPrepareMs;
+    const double copyRoom =
+        rendererWork ? std::min(std::max(room, least), interval_ * 1000 - frameMs - kPrepareMarginMs) : 0;
+    if (room <= 0 && copyRoom <= 0) return 0;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
-    writer.lendTime(room);
-    if (spent() < room) cache.trimSome(room - spent());
+    if (room > 0) {
+        writer.lendTime(room);
+        if (spent() < room) cache.trimSome(room - spent());
+    }
+    if (rendererWork && spent() < copyRoom) renderer_->prepareSome(copyRoom - spent());
     if (spent() < room && cache.hasPrepareQueue()) cache.prepareSome(room - spent());
     return spent();
 }

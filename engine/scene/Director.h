@@ -74,7 +74,8 @@ public:
     // update (input, actions, timers, the scene swap) and of its drawing.
     // prepareMs: the work done after the drawing in the time the frame had
     // left: a picture being saved (PictureWriter::lendTime), pictures a scene
-    // left let go (TextureCache::trimSome) and pictures prepared ahead
+    // left let go (TextureCache::trimSome), the renderer's own work
+    // (Renderer::prepareSome) and pictures prepared ahead
     // (TextureCache::prepareSome).
     struct FrameReport {
         bool ran = false;

@@ -31,6 +31,8 @@ public:
     bool takeTargetPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void invalidateTextures() override;
     long trianglesThisFrame() const override { return surface_.trianglesThisFrame(); }
+    bool hasSpareWork() const override { return surface_.hasSpareWork(); }
+    double prepareSome(double ms) override { return surface_.prepareSome(ms); }
 
 private:
     eng::Renderer& surface_;

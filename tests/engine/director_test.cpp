@@ -1,5 +1,8 @@
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "scene_fixture.h"
 
 using namespace eng;
@@ -263,4 +266,39 @@ TEST_F(SceneTest, LayersTakeInputOnlyWhileShowingAndSwitchedOn) {
         EXPECT_EQ(journal, step.heard) << step.name;
     }
     j->release();
+}
+
+TEST_F(SceneTest, TheRenderersOwnWorkHasSomeTimeEvenAfterALongFrame) {
+    // A renderer with work of its own (the software one's scaled copies) is
+    // handed the time a frame leaves, and a quarter of the usual frame even
+    // after one so long that nothing else gets any time: such a frame is
+    // long for want of what that work makes.
+    struct Busy : scenetest::RecordingRenderer {
+        std::vector<double> given;
+        bool slow = false;
+        void beginFrame() override {
+            RecordingRenderer::beginFrame();
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        }
+        bool hasSpareWork() const override { return true; }
+        double prepareSome(double ms) override {
+            given.push_back(ms);
+            return 0;
+        }
+    } busy;
+    dir()->setRenderer(&busy);
+    dir()->setSkipStillFrames(false);  // every frame drawn
+    frame(40);
+    ASSERT_EQ(busy.given.size(), 40u);
+    for (double ms : busy.given) {
+        EXPECT_GT(ms, 0);
+        EXPECT_LE(ms, Director::kMostPrepareMs);
+    }
+    busy.given.clear();
+    busy.slow = true;
+    frame();
+    ASSERT_EQ(busy.given.size(), 1u);  // with no room of its own it would not be called at all
+    EXPECT_GT(busy.given[0], 0);
+    EXPECT_LE(busy.given[0], Director::kMostPrepareMs);
+    dir()->setRenderer(nullptr);
 }

@@ -300,13 +300,14 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kept.setScaledCopyBudget(c.budget);
+        const size_t draws = kept.copyDraws();
         Texture2D* picture = Texture2D::createWithImage(
             makeImage(100, 80, [&](int x, int y) {
                 return rgba(uint8_t(x * 37 + y * 11), uint8_t(x * 5 ^ y * 23), uint8_t(x * y),
                             c.translucent ? uint8_t(x * 2 + y) : 255);
             }),
             "picture");
-        for (int frame = 0; frame < 4; ++frame) {
+        for (int frame = 0; frame < 5; ++frame) {
             if (c.changed && frame == 2) {
                 // The pixels change (as a render texture's do): the copy must not outlive them.
                 Image changed = makeImage(100, 80, [](int x, int y) { return rgba(uint8_t(y), 90, uint8_t(x), 200); });
@@ -323,58 +324,164 @@ TEST_F(SoftwareBackendTest, PicturesKeptScaledDrawTheSameBitsAsScaledDraws) {
                 r->endFrame();
             }
             ASSERT_EQ(std::memcmp(kept.pixels(), scaled.pixels(), size_t(kept.stride()) * 256), 0) << "frame " << frame;
+            kept.prepareSlices(1000);  // the copies asked for, whole before the next frame
+            EXPECT_FALSE(kept.hasSpareWork());
         }
         EXPECT_EQ(kept.scaledCopyBytes() > 0, c.keeps);
+        EXPECT_EQ(kept.copyDraws() > draws, c.keeps);
         EXPECT_LE(kept.scaledCopyBytes(), c.budget * 4);
         EXPECT_EQ(scaled.scaledCopyBytes(), 0u);
     }
 }
 
-TEST_F(SoftwareBackendTest, AFrameMakesAboutOneSurfaceOfNewScaledCopies) {
-    // Large pictures that stay put get their scaled copies over the frames
-    // after they first show, about one surface's pixels a frame (opaque ones
-    // all at once, taken from the surface); the frame looks the same as
-    // drawing them all scaled.
+TEST_F(SoftwareBackendTest, ScaledCopiesAreMadeInSlicesAndDrawnOnlyWhenWhole) {
+    // A copy is asked for at a picture's second draw in one place and made
+    // between frames, a slice of rows at a time; until its last row is made
+    // the picture is drawn as without copies, and then from the copy: every
+    // frame is the one a renderer keeping no copies draws, however many
+    // slices each gap between frames has (one by one, a few, all at once).
     struct Case {
         const char* what;
-        int across, down;           // pictures, each drawn over its share of the surface
-        std::vector<size_t> made;   // new copies in frames 0, 1, ...
-        bool opaque = false;        // opaque pictures are copied from the surface when first drawn
+        double x0, y0, x1, y1, step;  // the quad, pixels; moved by step a frame
+        bool opaque;
+        size_t slicesBetween;
     } cases[] = {
-        {"three over the whole surface", 1, 1, {0, 1, 1, 1, 0}},
-        {"four quarters", 2, 2, {0, 4, 0}},
-        {"four opaque quarters", 2, 2, {0, 4, 0}, true},
+        {"2x, opaque, a slice between frames", 0, 0, 512, 384, 0, true, 1},
+        {"0.85 across, see-through, three slices between frames", 3.3, 7.6, 490.3, 380.1, 0, false, 3},
+        {"2x, see-through, all at once", 0, 0, 512, 384, 0, false, 1000},
+        {"2x, sliding, a slice between frames", 10.4, 20.2, 522.4, 404.2, -13.3, false, 1},
+        {"2x, sliding, all at once", 10.4, 20.2, 522.4, 404.2, -13.3, true, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SoftwareRenderer& kept = surface(256, 256);
-        std::unique_ptr<SoftwareRenderer> reference = createSoftwareRenderer(256, 256);
+        SoftwareRenderer& kept = surface(512, 384);
+        std::unique_ptr<SoftwareRenderer> reference = createSoftwareRenderer(512, 384);
         ASSERT_NE(reference, nullptr);
         reference->setScaledCopyBudget(0);
-        std::vector<Texture2D*> pictures;
-        for (int i = 0; i < 3 || i < c.across * c.down; ++i)
-            pictures.push_back(Texture2D::createWithImage(makeImage(100, 80, [=](int x, int y) {
-                return rgba(uint8_t(x * 37 + i * 50), uint8_t(y * 3), uint8_t(x * y), c.opaque ? 255 : uint8_t(60 + x + y));
-            }), "picture"));
-        if (c.across * c.down > 1) pictures.resize(size_t(c.across * c.down));
-        const double w = 256.0 / c.across, h = 256.0 / c.down;
-        size_t before = kept.scaledCopiesMade();
-        for (size_t frame = 0; frame < c.made.size(); ++frame) {
+        Texture2D* picture = Texture2D::createWithImage(makeImage(256, 192, [&](int x, int y) {
+            return rgba(uint8_t(x * 37 + y * 11), uint8_t(x * 5 ^ y * 23), uint8_t(x * y), c.opaque ? 255 : uint8_t(60 + x + y));
+        }), "picture");
+        size_t draws = kept.copyDraws(), made = kept.scaledCopiesMade();
+        const size_t madeBefore = made;
+        bool wasWhole = false;
+        for (int frame = 0; frame < 12; ++frame) {
+            const double dx = frame * c.step;
             for (SoftwareRenderer* r : {&kept, reference.get()}) {
                 r->beginFrame();
-                quadPx(*r, nullptr, 0, 0, 256, 256, Color4B{40, 80, 120, 255});
-                for (size_t i = 0; i < pictures.size(); ++i) {
-                    const double x0 = double(int(i) % c.across) * w, y0 = double(int(i) / c.across % c.down) * h;
-                    quadPx(*r, pictures[i], x0, y0, x0 + w, y0 + h, Color4B{255, 255, 255, 255});
-                }
+                quadPx(*r, nullptr, 0, 0, 512, 384, Color4B{40, 80, 120, 255});
+                quadPx(*r, picture, c.x0 + dx, c.y0, c.x1 + dx, c.y1, Color4B{255, 255, 255, 255});
                 r->endFrame();
             }
-            EXPECT_EQ(kept.scaledCopiesMade() - before, c.made[frame]) << "frame " << frame;
-            before = kept.scaledCopiesMade();
-            ASSERT_EQ(std::memcmp(kept.pixels(), reference->pixels(), size_t(kept.stride()) * 256), 0)
-                << "frame " << frame;
+            ASSERT_EQ(std::memcmp(kept.pixels(), reference->pixels(), size_t(kept.stride()) * 384), 0) << "frame " << frame;
+            // Drawn from the copy exactly when it was whole before the frame.
+            EXPECT_EQ(kept.copyDraws() - draws, wasWhole ? 1u : 0u) << "frame " << frame;
+            draws = kept.copyDraws();
+            const bool making = kept.hasSpareWork();
+            kept.prepareSlices(c.slicesBetween);
+            if (making && !kept.hasSpareWork()) {
+                EXPECT_EQ(kept.scaledCopiesMade(), ++made) << "frame " << frame;
+            }
+            wasWhole = made > madeBefore && !kept.hasSpareWork();
         }
-        EXPECT_EQ(reference->scaledCopiesMade(), 0u);
+        EXPECT_EQ(kept.scaledCopiesMade(), made);
+        EXPECT_GT(made, madeBefore);
+        EXPECT_EQ(reference->copyDraws(), 0u);
+    }
+}
+
+TEST_F(SoftwareBackendTest, TheCopyMadeFirstIsTheOneWhoseDrawsFilterTheMost) {
+    // A background mostly hidden under a curtain, both asked for in one
+    // frame: the curtain's copy is made first, whichever was asked first.
+    SoftwareRenderer& r = surface(512, 384);
+    auto picture = [](uint8_t tint) {
+        return Texture2D::createWithImage(
+            makeImage(256, 192, [=](int x, int y) { return rgba(uint8_t(x * 3 + tint), uint8_t(y * 5), tint, 255); }),
+            "picture");
+    };
+    Texture2D* background = picture(10);
+    Texture2D* curtain = picture(200);
+    for (int frame = 0; frame < 2; ++frame) {
+        r.beginFrame();
+        quadPx(r, background, 0, 0, 512, 384, Color4B{255, 255, 255, 255});
+        quadPx(r, curtain, 0, 0, 512, 360, Color4B{255, 255, 255, 255});
+        r.endFrame();
+    }
+    const size_t made = r.scaledCopiesMade(), draws = r.copyDraws();
+    while (r.scaledCopiesMade() == made) ASSERT_EQ(r.prepareSlices(1), 1u);
+    EXPECT_TRUE(r.hasSpareWork());  // one of them is still being made
+    for (Texture2D* alone : {background, curtain}) {
+        r.beginFrame();
+        quadPx(r, alone, 0, 0, 512, alone == curtain ? 360 : 384, Color4B{255, 255, 255, 255});
+        r.endFrame();
+        EXPECT_EQ(r.copyDraws() - draws, alone == curtain ? 1u : 0u);  // the curtain's is whole
+    }
+}
+
+TEST_F(SoftwareBackendTest, ACopyDroppedWhileItIsBeingMadeIsSafe) {
+    // The copy half made when its budget shrinks, its picture changes or
+    // dies, or the context is lost: nothing is left to make, nothing is
+    // drawn from it, and the frames look as without copies.
+    enum What { Budget, NoBudget, Changes, Dies, ContextLost };
+    for (What what : {Budget, NoBudget, Changes, Dies, ContextLost}) {
+        SCOPED_TRACE(int(what));
+        SoftwareRenderer& kept = surface(512, 384);
+        std::unique_ptr<SoftwareRenderer> reference = createSoftwareRenderer(512, 384);
+        ASSERT_NE(reference, nullptr);
+        reference->setScaledCopyBudget(0);
+        Texture2D* picture = Texture2D::createWithImage(
+            makeImage(256, 192, [](int x, int y) { return rgba(uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y), 255); }),
+            "picture");
+        picture->retain();  // ours alone: it dies when we let it go
+        AutoreleasePool::current().drain();
+        auto frame = [&] {
+            for (SoftwareRenderer* r : {&kept, reference.get()}) {
+                r->beginFrame();
+                quadPx(*r, nullptr, 0, 0, 512, 384, Color4B{40, 80, 120, 255});
+                if (picture) quadPx(*r, picture, 0, 0, 512, 384, Color4B{255, 255, 255, 255});
+                r->endFrame();
+            }
+            return std::memcmp(kept.pixels(), reference->pixels(), size_t(kept.stride()) * 384) == 0;
+        };
+        ASSERT_TRUE(frame());
+        ASSERT_TRUE(frame());  // the copy is asked for
+        ASSERT_TRUE(kept.hasSpareWork());
+        ASSERT_EQ(kept.prepareSlices(2), 2u);
+        ASSERT_TRUE(kept.hasSpareWork());
+        switch (what) {
+            case Budget: kept.setScaledCopyBudget(1000); break;
+            case NoBudget: kept.setScaledCopyBudget(0); break;
+            case Changes: {
+                Image changed = makeImage(256, 192, [](int x, int y) { return rgba(uint8_t(y), 90, uint8_t(x), 255); });
+                const_cast<Image&>(picture->image()) = changed;
+                ++picture->version;
+                break;
+            }
+            case Dies: break;
+            case ContextLost: kept.invalidateTextures(); break;
+        }
+        if (what == Dies) {
+            // The reference draws it no more either.
+            picture->release();
+            picture = nullptr;
+        }
+        const size_t made = kept.scaledCopiesMade(), draws = kept.copyDraws();
+        if (what == Changes) {
+            // Found out when the next slice would be made: dropped, not made from the new pixels.
+            EXPECT_EQ(kept.prepareSlices(1000), 1u);
+        } else {
+            EXPECT_FALSE(kept.hasSpareWork());
+            EXPECT_EQ(kept.prepareSlices(1000), 0u);
+        }
+        EXPECT_EQ(kept.scaledCopiesMade(), made);
+        if (what != Budget && what != NoBudget) {
+            EXPECT_EQ(kept.scaledCopyBytes(), 0u);
+        }
+        EXPECT_LE(kept.scaledCopyBytes(), what == Budget ? 4000u : 0u);
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(kept.copyDraws(), draws);
+        kept.prepareSlices(1000);
+        ASSERT_TRUE(frame());
+        if (picture) picture->release();
     }
 }
 
@@ -600,24 +707,58 @@ TEST_F(SoftwareBackendTest, ALargePictureSlidingAtOneToOneIsDrawnAtWholePixelsOn
         quadPx(to, tex, x, y, x + 2 * tex->pixelsWide(), y + 2 * tex->pixelsHigh(), Color4B{255, 255, 255, 255});
         to.endFrame();
     };
-    auto sameAsDrawnOnceAtTwoX = [&](double x, double y) {
+    auto sameAsDrawnOnceAtTwoX = [&](double x, double y, Texture2D* tex = nullptr) {
         std::unique_ptr<SoftwareRenderer> fresh = createSoftwareRenderer(200, 200);
-        drawAtTwoX(*fresh, half, x, y);
+        drawAtTwoX(*fresh, tex ? tex : half, x, y);
         return std::memcmp(r.pixels(), fresh->pixels(), size_t(r.stride()) * 200) == 0;
     };
-    const size_t copies = r.scaledCopiesMade();
+    const size_t copies = r.scaledCopiesMade(), draws = r.copyDraws();
     drawAtTwoX(r, half, 20.3, 30.6);
-    drawAtTwoX(r, half, 24.7, 31.2);  // its first frame moving: filtered there, no copy yet
-    EXPECT_EQ(r.scaledCopiesMade(), copies);
+    drawAtTwoX(r, half, 24.7, 31.2);  // its first frame moving: filtered there, its copy asked for
+    EXPECT_EQ(r.copyDraws(), draws);
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(25, 31));
-    drawAtTwoX(r, half, 27.6, 32.1);  // its second: the copy is made
+    r.prepareSlices(1000);  // made between frames
     EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
+    drawAtTwoX(r, half, 27.6, 32.1);  // its second: from the copy
+    EXPECT_EQ(r.copyDraws(), draws + 1);
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(28, 32));
     drawAtTwoX(r, half, 29.1, 33.8);  // on: the same copy
     EXPECT_EQ(r.scaledCopiesMade(), copies + 1);
+    EXPECT_EQ(r.copyDraws(), draws + 2);
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(29, 34));
     drawAtTwoX(r, half, 29.1, 33.8);
     EXPECT_TRUE(sameAsDrawnOnceAtTwoX(29.1, 33.8));
+
+    // Kept standing still with its origin on a whole pixel, its copy is the
+    // moving one when it starts to slide, as far as it holds what is seen;
+    // beyond that a copy of the whole picture is made.
+    struct Step {
+        double x, y;
+        size_t draws, made;  // from copies, copies made whole, since the step before
+        int picture;         // 0, 1: two pictures alike
+        bool shows = false;  // after a frame without it: it shows there, not slides there
+    };
+    const Step steps[] = {
+        {4, 3, 0, 0, 0, true}, {4, 3, 0, 1, 0}, {4, 3, 1, 0, 0},  // seen, its copy asked for and made, drawn from it
+        {2.6, 1.9, 1, 0, 0}, {7.3, -9.8, 1, 0, 0},                // sliding: the same copy, however far
+        {100, 4, 0, 0, 1, true}, {100, 4, 0, 1, 1}, {100, 4, 1, 0, 1},  // standing, half of it in view
+        {90.4, 4, 0, 1, 1}, {80.2, 4.3, 1, 0, 1},                    // sliding into view: the whole picture's copy
+    };
+    Texture2D* wide[2] = {Texture2D::createWithImage(makeImage(96, 96, texel), "wide"),
+                          Texture2D::createWithImage(makeImage(96, 96, texel), "wide too")};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.x << "," << s.y);
+        if (s.shows) {
+            r.beginFrame();
+            r.endFrame();
+        }
+        const size_t draws = r.copyDraws(), made = r.scaledCopiesMade();
+        drawAtTwoX(r, wide[s.picture], s.x, s.y);
+        r.prepareSlices(1000);
+        EXPECT_EQ(r.copyDraws() - draws, s.draws);
+        EXPECT_EQ(r.scaledCopiesMade() - made, s.made);
+        EXPECT_TRUE(sameAsDrawnOnceAtTwoX(std::round(s.x), std::round(s.y), wide[s.picture]));
+    }
 }
 
 TEST_F(SoftwareBackendTest, ScaledPicturesInOurOwnRowsAreTheBitsPixmanDraws) {

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -45,20 +46,28 @@ struct SoftwareRenderer::Pending {
 };
 
 // A picture's filtered pixels over one box of the surface, as one transform
-// samples them.
+// samples them. Seen once it is only remembered (count 0); asked for, its
+// pixels are held to the budget and its rows made in spare time, a slice at
+// a time; drawn from only once every row is made (image).
 struct SoftwareRenderer::ScaledCopy {
     Texture2D* texture;
     int version;
     pixman_transform transform;  // pixel (relative to the box's corner) -> texel, as drawn
     PixelRect box;
     long lastUsed;                 // the frame
-    pixman_image_t* image = nullptr;  // null until the draw is seen in two frames in a row
-    std::unique_ptr<uint32_t[]> pixels;  // not cleared when made: the copy's draw fills every one
-    size_t count = 0;
-    // A copy of a moving picture (movingCopy): the whole picture at its
-    // scale, filtered at whole pixels, box its pixels where it was made.
+    pixman_image_t* image = nullptr;  // null until every row is made
+    std::unique_ptr<uint32_t[]> pixels = nullptr;  // not cleared when made: every row is sampled before it is drawn from
+    size_t count = 0;  // its pixels in the budget: 0 until asked for
+    int rowsMade = 0;
+    size_t drawn = 0;  // being made: the pixels its last draw filtered for want of it
+    // A copy of a moving picture (movingCopy) at its scale, filtered at whole
+    // pixels: its box is only its size, and its pixel (originX, originY) is
+    // the one at the picture's origin.
     bool moving = false;
-    double scaleX = 0, scaleY = 0;
+    int originX = 0, originY = 0;
+
+    bool asked() const { return count > 0; }
+    bool making() const { return count > 0 && !image; }
 };
 
 namespace {
@@ -178,8 +187,6 @@ const uint8_t* SoftwareRenderer::pixels() const {
 
 void SoftwareRenderer::startFrame() {
     ++frame_;
-    scaledPixelsThisFrame_ = 0;
-    copiesThisFrame_ = 0;
     dropScaledCopies(nullptr, frame_ - kScaledCopyFrames);
 }
 
@@ -323,11 +330,12 @@ bool SoftwareRenderer::drawScaledRows(const Wrapped* tex, const int32_t* m, int 
     return true;
 }
 
-// The copy of the picture's samples over box through transform, made when the
-// same draw was seen in the frame before (or earlier in this one) and the
-// budget allows; null: draw it scaled.
+// The copy of the picture's samples over box through transform, asked for
+// when the same draw was seen in the frame before (or earlier in this one)
+// and the budget allows, then made in the frames' spare time (prepareSome);
+// null until it is whole: draw it scaled.
 pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
-                                             const PixelRect& box, bool lands) {
+                                             const PixelRect& box) {
     const auto& t = *static_cast<const pixman_transform*>(transform);
     const size_t pixels = size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
     auto same = [&](const ScaledCopy& c) {
@@ -342,38 +350,46 @@ pixman_image_t* SoftwareRenderer::scaledCopy(Texture2D* texture, const Wrapped* 
             return c.texture == texture && c.lastUsed == frame_ - 1;
         });
         if (moved) dropScaledCopies(texture, frame_);
-        scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_, nullptr, {}, 0});
+        scaled_.push_back(ScaledCopy{texture, tex->version, t, box, frame_});
         return nullptr;
     }
     // Only what stays put frame after frame (or is drawn twice in a frame) is
     // worth a copy: a picture that pulses comes back to a scale now and then.
     const bool steady = found->lastUsed >= frame_ - 1;
     found->lastUsed = frame_;
-    if (found->image) return found->image;
-    if (!steady) return nullptr;
-    // About one surface of new sampled copies a frame: the rest are drawn
-    // scaled this frame and get theirs in a later one. One taken from the
-    // surface is a memcpy, outside that limit.
-    const size_t perFrame = size_t(width_) * size_t(height_);
-    if (!lands && scaledPixelsThisFrame_ > 0 && scaledPixelsThisFrame_ + pixels > perFrame) return nullptr;
-
-    if (!roomForCopy(pixels)) return nullptr;
-    found = std::find_if(scaled_.begin(), scaled_.end(), same);  // the room made may have moved it
-    if (lands) {
-        // Drawn where it was in the frame before: kept, and cheaper than
-        // sampling it again, since the surface will hold its samples. (Not
-        // at first sight: a scene that then stands still, the selection, would
-        // pay for a copy it never draws.)
-        landed_ = long(found - scaled_.begin());
+    if (found->image) {
+        ++copyDraws_;
+        return found->image;
+    }
+    if (found->asked()) {
+        found->drawn = drawnPixels(box);  // being made
         return nullptr;
     }
-    // The samples the scaled draw takes: the same transform and filter from the same corner.
-    std::unique_ptr<uint32_t[]> bits;
-    pixman_image_t* copy = sampledCopy(tex, &t, box.x1 - box.x0, box.y1 - box.y0, bits);
-    if (!copy) return nullptr;
-    adoptCopy(*found, copy, std::move(bits), pixels);
-    scaledPixelsThisFrame_ += pixels;
-    return copy;
+    if (!steady || !roomForCopy(pixels)) return nullptr;  // not worth it, or no room
+    found = std::find_if(scaled_.begin(), scaled_.end(), same);  // the room made may have moved it
+    askFor(*found, pixels);
+    found->drawn = drawnPixels(box);
+    return nullptr;
+}
+
+// The pixels of box the group being drawn covers (what flush lets it draw).
+size_t SoftwareRenderer::drawnPixels(const PixelRect& box) const {
+    if (!drawRegion_) return size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(drawRegion_), &n);
+    size_t pixels = 0;
+    for (int i = 0; i < n; ++i) {
+        const PixelRect part = intersect(box, PixelRect{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        if (!part.empty()) pixels += size_t(part.x1 - part.x0) * size_t(part.y1 - part.y0);
+    }
+    return pixels;
+}
+
+// The copy's pixels are held to the budget from when it is asked for; its
+// rows are made in spare time (makeSlice).
+void SoftwareRenderer::askFor(ScaledCopy& c, size_t pixels) {
+    c.count = pixels;
+    scaledPixels_ += pixels;
 }
 
 // Whether the copies' budget holds `pixels` more, once the copies the last
@@ -384,20 +400,80 @@ bool SoftwareRenderer::roomForCopy(size_t pixels) {
     return scaledPixels_ + pixels <= scaledBudget_;
 }
 
-// A new w x h image of the picture's samples through transform (bilinear,
-// from its corner), in bits; null when it cannot be made.
-pixman_image_t* SoftwareRenderer::sampledCopy(const Wrapped* tex, const void* transform, int w, int h,
-                                              std::unique_ptr<uint32_t[]>& bits) const {
+// Rows y0..y1 of a copy w pixels wide (bits): the picture's samples through
+// transform, bilinear, from the copy's corner, as the scaled draw takes them.
+void SoftwareRenderer::sampleRows(const Wrapped* tex, const void* transform, uint32_t* bits, int w, int y0,
+                                  int y1) const {
     const auto& t = *static_cast<const pixman_transform*>(transform);
-    bits.reset(new uint32_t[size_t(w) * size_t(h)]);
-    pixman_image_t* copy = pixman_image_create_bits(pixman_image_get_format(tex->image), w, h, bits.get(), w * 4);
-    if (!copy) return nullptr;
-    if (!drawScaledRows(tex, &t.matrix[0][0], 0, 0, bits.get(), w, PixelRect{0, 0, w, h}, false)) {
-        pixman_image_set_transform(tex->image, &t);
-        pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, copy, 0, 0, 0, 0, 0, 0, w, h);
+    if (drawScaledRows(tex, &t.matrix[0][0], 0, 0, bits, w, PixelRect{0, y0, w, y1}, false)) return;
+    pixman_image_t* rows = pixman_image_create_bits(pixman_image_get_format(tex->image), w, y1, bits, w * 4);
+    if (!rows) return;
+    pixman_image_set_transform(tex->image, &t);
+    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, tex->image, nullptr, rows, 0, y0, 0, 0, 0, y0, w, y1 - y0);
+    pixman_image_unref(rows);
+}
+
+bool SoftwareRenderer::hasSpareWork() const {
+    return std::any_of(scaled_.begin(), scaled_.end(), [](const ScaledCopy& c) { return c.making(); });
+}
+
+double SoftwareRenderer::prepareSome(double ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    while (spent() < ms && makeSlice()) {
     }
-    return copy;
+    return spent();
+}
+
+size_t SoftwareRenderer::prepareSlices(size_t slices) {
+    size_t done = 0;
+    while (done < slices && makeSlice()) ++done;
+    return done;
+}
+
+// A slice of rows (kCopySlicePixels at most, one row at least) of the copy
+// being made that saves the most: of those drawn in the latest frame, the
+// one whose draw filtered the most pixels for want of it (the curtain over
+// a new scene before the background it hides). The copy is drawn from once
+// its last row is made. A copy whose picture has changed since it was asked
+// for is dropped. False: no copy is being made.
+bool SoftwareRenderer::makeSlice() {
+    auto it = scaled_.end();
+    for (auto c = scaled_.begin(); c != scaled_.end(); ++c)
+        if (c->making() && (it == scaled_.end() || c->lastUsed > it->lastUsed ||
+                            (c->lastUsed == it->lastUsed && c->drawn > it->drawn)))
+            it = c;
+    if (it == scaled_.end()) return false;
+    ScaledCopy& c = *it;
+    auto drop = [&] {
+        scaledPixels_ -= c.count;
+        scaled_.erase(it);
+        return true;
+    };
+    // The picture as the draws that asked for the copy had it (a changed
+    // one is wrapped again, and its copies dropped, at its next draw).
+    const auto wrapped = wrapped_.find(c.texture);
+    const Image& img = c.texture->image();
+    if (wrapped == wrapped_.end() || wrapped->second.version != c.version || c.texture->version != c.version ||
+        wrapped->second.bits != img.rgba.data() || wrapped->second.width != img.width ||
+        wrapped->second.height != img.height)
+        return drop();
+    const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
+    if (!c.pixels) {
+        // Not cleared: every row is sampled before the copy is drawn from.
+        c.pixels.reset(new (std::nothrow) uint32_t[c.count]);
+        if (!c.pixels) return drop();
+    }
+    const int rows = std::min(h - c.rowsMade, std::max(1, kCopySlicePixels / w));
+    sampleRows(&wrapped->second, &c.transform, c.pixels.get(), w, c.rowsMade, c.rowsMade + rows);
+    c.rowsMade += rows;
+    if (c.rowsMade < h) return true;
+    c.image = pixman_image_create_bits(pixman_image_get_format(wrapped->second.image), w, h, c.pixels.get(), w * 4);
+    if (!c.image) return drop();
+    ++scaledCopiesMade_;
+    return true;
 }
 
 // Where a moving picture lands at whole pixels: its origin (texel 0, 0) on
@@ -412,80 +488,107 @@ SoftwareRenderer::MovingPlace SoftwareRenderer::movingPlace(const Wrapped* tex, 
     return MovingPlace{int(x) - 1, int(y) - 1, int(w), int(h)};
 }
 
-// The copy of a picture that moves at a scale other than 1:1 (sliding
-// in or out at 2 x): the whole picture filtered once with its origin on a
-// whole pixel, so that wherever it has moved to (by whole pixels) its
-// pixels are the copy's, shifted. Made (mayMake) within the budget and the
-// frame's limit on new copies; null: drawn scaled.
-pixman_image_t* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group,
-                                              const MovingPlace& m, const PixelRect& box, bool mayMake) {
-    if (m.w <= 0 || box.x0 < m.x0 || box.y0 < m.y0 || box.x1 > m.x0 + m.w || box.y1 > m.y0 + m.h) return nullptr;
-    auto same = [&](const ScaledCopy& c) {
-        return c.moving && c.texture == texture && c.version == tex->version &&
-               std::abs(c.scaleX - group.a) <= 1e-6 * group.a && std::abs(c.scaleY - group.e) <= 1e-6 * group.e;
-    };
-    auto found = std::find_if(scaled_.begin(), scaled_.end(), same);
-    if (found != scaled_.end()) {
-        found->lastUsed = frame_;
-        return found->image;
+// The samples of a moving picture at the scale sx, sy (16.16) from the pixel
+// (kx, ky) counted from its origin, each step of a pixel exactly the scale:
+// a draw from any whole-pixel place, and a copy made from any other, take
+// the very same samples of each pixel (pixman places pixel i at scale x i +
+// the scale's half + offset, so an offset of scale x kx + the rounding is
+// pixel kx's). False: beyond 16.16.
+bool SoftwareRenderer::slidingTransform(int32_t sx, int32_t sy, int kx, int ky, void* transform) {
+    auto& t = *static_cast<pixman_transform*>(transform);
+    const int64_t rounding = pixman_double_to_fixed(kBilinearRounding);
+    const int64_t ox = int64_t(sx) * kx + rounding, oy = int64_t(sy) * ky + rounding;
+    if (std::abs(ox) >= (int64_t(1) << 31) || std::abs(oy) >= (int64_t(1) << 31)) return false;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_fixed_t(sx), t.matrix[0][2] = pixman_fixed_t(ox);
+    t.matrix[1][1] = pixman_fixed_t(sy), t.matrix[1][2] = pixman_fixed_t(oy);
+    return true;
+}
+
+// The copy of a picture that moves at a scale other than 1:1 (sliding in or
+// out at 2 x) holding the pixels of box, whole; null: drawn filtered at
+// whole pixels, the same samples. A copy at the slide's scale on the same
+// whole-pixel phase that holds them is it: one kept while the picture stood
+// still (the curtain over the scene it is lifted from) or made before (the
+// whole picture filtered once with its origin one pixel in, asked for now,
+// made in spare time, within the budget). The slide's scale in 16.16 is
+// chosen in its first frame (place.sx, place.sy) and held until it stops,
+// so that every frame of it samples alike, from a copy or not: the still
+// copy's when it has one to take (its scale may differ from the one the
+// picture's float corners give by the last 16.16 step), else the mapping's.
+const SoftwareRenderer::ScaledCopy* SoftwareRenderer::movingCopy(Texture2D* texture, const Wrapped* tex,
+                                                                 const Group& group, const MovingPlace& m,
+                                                                 const PixelRect& box, Place& place) {
+    const int originX = m.x0 + 1, originY = m.y0 + 1;  // the picture's origin, in pixels
+    const pixman_fixed_t rounding = pixman_double_to_fixed(kBilinearRounding);
+    const bool starts = place.sx <= 0 || place.sy <= 0;
+    if (starts) {
+        place.sx = pixman_double_to_fixed(group.a);
+        place.sy = pixman_double_to_fixed(group.e);
+        if (place.sx <= 0 || place.sy <= 0) return nullptr;
     }
-    if (!mayMake) return nullptr;
-    const size_t pixels = size_t(m.w) * size_t(m.h);
-    const size_t perFrame = size_t(width_) * size_t(height_);
-    // Only in a frame that has made no other copy (a background kept from
-    // the surface is 12 MB of fresh memory at 2048 x 1536 too): it waits a
-    // frame, drawn filtered, rather than make one frame pay for both.
-    if (copiesThisFrame_ > 0 || pixels > perFrame + perFrame / 8 || !roomForCopy(pixels)) return nullptr;
-    // The copy's pixel (i, j) is the one (m.x0 + i, m.y0 + j) with the
-    // origin one pixel in: texel a (i + 0.5 - 1), as a draw there samples.
-    pixman_f_transform ft;
-    pixman_f_transform_init_identity(&ft);
-    ft.m[0][0] = group.a, ft.m[0][2] = -group.a + kBilinearRounding;
-    ft.m[1][1] = group.e, ft.m[1][2] = -group.e + kBilinearRounding;
-    pixman_transform t;
-    if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return nullptr;
-    std::unique_ptr<uint32_t[]> bits;
-    pixman_image_t* copy = sampledCopy(tex, &t, m.w, m.h, bits);
-    if (!copy) return nullptr;
-    ScaledCopy made{texture, tex->version, t, PixelRect{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h}, frame_, nullptr, {}, 0};
-    made.moving = true;
-    made.scaleX = group.a;
-    made.scaleY = group.e;
-    scaled_.push_back(std::move(made));
-    adoptCopy(scaled_.back(), copy, std::move(bits), pixels);
-    scaledPixelsThisFrame_ += pixels;
-    return copy;
-}
-
-void SoftwareRenderer::adoptCopy(ScaledCopy& c, pixman_image_t* image, std::unique_ptr<uint32_t[]> bits,
-                                 size_t pixels) {
-    c.image = image;
-    c.pixels = std::move(bits);
-    c.count = pixels;
-    scaledPixels_ += pixels;
-    ++copiesThisFrame_;
-    ++scaledCopiesMade_;
-}
-
-// The copy of what was just drawn scaled and opaque in full over its box: the
-// surface's pixels there are its samples, bit for bit (a picture with no
-// alpha composited over anything is its samples), so they are copied rather
-// than sampled again.
-void SoftwareRenderer::keepLanded() {
-    const long index = landed_;
-    landed_ = -1;
-    if (index < 0 || size_t(index) >= scaled_.size()) return;
-    ScaledCopy& c = scaled_[size_t(index)];
-    if (c.image) return;
-    const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
-    const size_t pixels = size_t(w) * size_t(h);  // room made for them in scaledCopy
-    std::unique_ptr<uint32_t[]> bits(new uint32_t[pixels]);
-    const uint32_t* from = pixman_image_get_data(surface_);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(bits.get() + size_t(y) * size_t(w), from + size_t(c.box.y0 + y) * size_t(width_) + size_t(c.box.x0),
-                    size_t(w) * 4);
-    if (pixman_image_t* image = pixman_image_create_bits(kOpaqueFormat, w, h, bits.get(), w * 4))
-        adoptCopy(c, image, std::move(bits), pixels);
+    auto fits = [&](const ScaledCopy& c) {
+        const int x = box.x0 - originX + c.originX, y = box.y0 - originY + c.originY;
+        return x >= 0 && y >= 0 && x + (box.x1 - box.x0) <= c.box.x1 - c.box.x0 &&
+               y + (box.y1 - box.y0) <= c.box.y1 - c.box.y0;
+    };
+    auto found = std::find_if(scaled_.begin(), scaled_.end(), [&](const ScaledCopy& c) {
+        return c.moving && c.texture == texture && c.version == tex->version && c.transform.matrix[0][0] == place.sx &&
+               c.transform.matrix[1][1] == place.sy;
+    });
+    if (found != scaled_.end() && !fits(*found)) {
+        found->lastUsed = frame_;
+        if (found->box.x1 - found->box.x0 >= m.w && found->box.y1 - found->box.y0 >= m.h) return nullptr;
+        // A copy from where it stood that does not reach this far: the whole picture instead.
+        scaledPixels_ -= found->count;
+        if (found->image) pixman_image_unref(found->image);
+        scaled_.erase(found);
+        found = scaled_.end();
+    }
+    if (found == scaled_.end() && starts) {
+        // A copy of it standing still whose samples are on this phase: its
+        // pixel 0 is pixel k from the origin when its offset is its scale x
+        // k + the rounding.
+        auto near = [](pixman_fixed_t a, pixman_fixed_t b) { return a >= b - 1 && a <= b + 1; };
+        found = std::find_if(scaled_.begin(), scaled_.end(), [&](ScaledCopy& c) {
+            const pixman_fixed_t* r0 = c.transform.matrix[0];
+            const pixman_fixed_t* r1 = c.transform.matrix[1];
+            if (c.moving || !c.asked() || c.texture != texture || c.version != tex->version || !near(r0[0], place.sx) ||
+                !near(r1[1], place.sy) || r0[0] <= 0 || r1[1] <= 0 || r0[1] != 0 || r1[0] != 0 ||
+                (r0[2] - rounding) % r0[0] != 0 || (r1[2] - rounding) % r1[1] != 0)
+                return false;
+            c.originX = -(r0[2] - rounding) / r0[0], c.originY = -(r1[2] - rounding) / r1[1];
+            return fits(c);
+        });
+        if (found != scaled_.end()) {
+            found->moving = true;  // its box is now only its size
+            place.sx = found->transform.matrix[0][0];
+            place.sy = found->transform.matrix[1][1];
+        }
+    }
+    if (found == scaled_.end()) {
+        pixman_transform whole;
+        if (!slidingTransform(place.sx, place.sy, -1, -1, &whole)) return nullptr;
+        // Its other copies are of where it stood or moved from.
+        dropScaledCopies(texture, frame_);
+        const size_t pixels = size_t(m.w) * size_t(m.h);
+        const size_t surface = size_t(width_) * size_t(height_);
+        if (pixels > surface + surface / 8 || !roomForCopy(pixels)) return nullptr;
+        ScaledCopy made{texture, tex->version, whole, PixelRect{0, 0, m.w, m.h}, frame_};
+        made.moving = true;
+        made.originX = made.originY = 1;
+        made.drawn = drawnPixels(box);
+        scaled_.push_back(std::move(made));
+        askFor(scaled_.back(), pixels);
+        return nullptr;
+    }
+    found->lastUsed = frame_;
+    if (!found->image) {
+        found->drawn = drawnPixels(box);
+        return nullptr;
+    }
+    ++copyDraws_;
+    return &*found;
 }
 
 // --- drawing -----------------------------------------------------------------
@@ -610,8 +713,7 @@ void SoftwareRenderer::flush() {
                            e->y1 == p.at.box.y0 && e->x2 == p.at.box.x1 && e->y2 == p.at.box.y1;
         pixman_image_set_clip_region32(dst, whole ? nullptr : &visible[i]);
         drawRegion_ = whole ? nullptr : &visible[i];
-        // An opaque picture drawn whole leaves its samples on the surface.
-        drawGroup(p.texture, tex, p.group, p.at, p.blend, p.hides && whole && tex);
+        drawGroup(p.texture, tex, p.group, p.at, p.blend);
     }
     if (dst) pixman_image_set_clip_region32(dst, nullptr);
     drawRegion_ = nullptr;
@@ -720,7 +822,7 @@ bool SoftwareRenderer::place(const Group& group, Placement& at) const {
 // (which keeps pixman's 16.16 numbers small), or its kept scaled copy; null
 // when the transform is beyond pixman's range.
 SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, const Wrapped* tex,
-                                                         const Group& group, const Placement& at, bool lands) {
+                                                         const Group& group, const Placement& at) {
     const PixelRect& box = at.box;
     pixman_f_transform ft;
     ft.m[0][0] = group.a, ft.m[0][1] = group.b, ft.m[0][2] = group.c + group.a * box.x0 + group.b * box.y0;
@@ -753,16 +855,16 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
         snapped = true;
     } else if (moving) {
         const MovingPlace m = movingPlace(tex, group);
+        pixman_transform t;
+        // Its origin on the whole pixel (m.x0 + 1, m.y0 + 1); drawn from the
+        // copy once it is whole, else filtered there: the same samples.
+        Place& place = places_[texture];
         if (m.w > 0) {
-            // Its origin on the whole pixel (m.x0 + 1, m.y0 + 1); drawn from
-            // the copy, or filtered there when no copy can be had.
-            // The copy is made in its second frame of moving, not its first:
-            // that is often a scene's first frame (the curtain starts to
-            // lift), heavy enough already.
-            if (pixman_image_t* copy = movingCopy(texture, tex, group, m, box, moving >= 2))
-                return Source{copy, box.x0 - m.x0, box.y0 - m.y0};  // sampled already, 1:1
-            ft.m[0][2] = group.a * (box.x0 - m.x0 - 1);
-            ft.m[1][2] = group.e * (box.y0 - m.y0 - 1);
+            if (const ScaledCopy* copy = movingCopy(texture, tex, group, m, box, place))  // sampled already, 1:1
+                return Source{copy->image, box.x0 - m.x0 - 1 + copy->originX, box.y0 - m.y0 - 1 + copy->originY};
+            if (place.sx > 0 && place.sy > 0 &&
+                slidingTransform(place.sx, place.sy, box.x0 - m.x0 - 1, box.y0 - m.y0 - 1, &t))
+                return filteredSource(tex, &t);
         }
     }
     const bool oneToOne = snapped || (oneTo(1e-9) && whole(ft.m[0][2]) && whole(ft.m[1][2]));
@@ -783,7 +885,13 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
     pixman_transform t;
     if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return Source{};
     if (at.rectangle && !drawingIntoTarget() && w * h >= kMinScaledCopyPixels)
-        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box, lands)) return Source{copy};  // sampled already, 1:1
+        if (pixman_image_t* copy = scaledCopy(texture, tex, &t, box)) return Source{copy};  // sampled already, 1:1
+    return filteredSource(tex, &t);
+}
+
+// The picture itself through transform (from the box's corner), bilinear.
+SoftwareRenderer::Source SoftwareRenderer::filteredSource(const Wrapped* tex, const void* transform) {
+    const auto& t = *static_cast<const pixman_transform*>(transform);
     pixman_image_set_transform(tex->image, &t);
     pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     Source source{tex->image};
@@ -802,7 +910,11 @@ int SoftwareRenderer::framesMoving(Texture2D* texture, const Group& group) {
     const bool moved = last.frame == frame_ - 1 && near(last.a, group.a) && near(last.e, group.e) &&
                        (last.u != group.c || last.v != group.f);
     const int frames = moved ? last.moving + 1 : 0;
-    if (last.frame != frame_) last = Place{frame_, group.a, group.e, group.c, group.f, frames};
+    if (last.frame != frame_) {
+        // A slide going on keeps its scale.
+        const int32_t sx = frames > 1 ? last.sx : 0, sy = frames > 1 ? last.sy : 0;
+        last = Place{frame_, group.a, group.e, group.c, group.f, frames, sx, sy};
+    }
     return frames;
 }
 
@@ -870,7 +982,7 @@ void SoftwareRenderer::composite(const Source& src, pixman_image_t* mask, bool p
 }
 
 void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
-                                 BlendMode blend, bool lands) {
+                                 BlendMode blend) {
     const Color4B& c = group.color;
     if (!tex) {
         // The colour alone, premultiplied (additive keeps the target's alpha).
@@ -917,18 +1029,15 @@ void SoftwareRenderer::drawGroup(Texture2D* texture, const Wrapped* tex, const G
         if (drawTurnedGroup(turned, {pixman_image_get_data(dst), pixman_image_get_stride(dst) / 4, at.box}))
             return;
     }
-    const Source src = pictureSource(texture, tex, group, at, lands);
+    const Source src = pictureSource(texture, tex, group, at);
     if (!src.image) return;  // beyond pixman's range
     bool perChannel = false;
     pixman_image_t* mask = colourMask(c, blend, perChannel);
     if (!mask && src.filtered && at.rectangle && blend == BlendMode::Alpha &&
-        drawFiltered(tex, texture->opaque(), src, at)) {
-        keepLanded();
+        drawFiltered(tex, texture->opaque(), src, at))
         return;
-    }
     composite(src, mask, perChannel, group, at, blend);
     if (mask) pixman_image_unref(mask);
-    keepLanded();
 }
 
 // --- clipping ----------------------------------------------------------------

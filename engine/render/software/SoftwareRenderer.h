@@ -27,9 +27,11 @@
 //    pictures) are laid in one pass (SolidRows.h);
 //  - a large picture drawn at the same scale as in the frame before but
 //    somewhere else (sliding in or out) is drawn at whole pixels while it
-//    moves: at 1:1 its texels are copied; scaled, a copy of the whole
-//    picture filtered once at whole pixels is drawn 1:1 wherever it has
-//    got to. Standing still it is drawn where it is, filtered;
+//    moves: at 1:1 its texels are copied; scaled, it is filtered at whole
+//    pixels, from a copy of it so filtered once there is one (the copy it
+//    had standing still when that is on the same whole-pixel phase, else
+//    one of the whole picture). Standing still it is drawn where it is,
+//    filtered;
 //  - draws entirely outside the clip or the target cost nothing;
 //  - the groups wait until the frame ends, the target changes or the pixels
 //    are read (flush); then each is drawn only over the pixels that no later
@@ -44,12 +46,10 @@
 //    the size it covers, and later frames composite that copy 1:1. The copy
 //    holds exactly the samples the scaled draw would take, so the picture is
 //    the same to the bit. Copies are bounded in pixels (setScaledCopyBudget),
-//    made at about one surface's worth a frame (the rest wait, drawn scaled)
-//    and dropped when unused for a while, when their picture changes or when
-//    it is drawn elsewhere (it moves). An opaque picture drawn in full is
-//    copied from the surface right after its second draw (a memcpy, where
-//    sampling it into a copy would cost as much as the draw again), and
-//    without the frame's limit on new copies.
+//    made in the frames' spare time a slice of rows at a time (prepareSome:
+//    no frame pays for a whole copy; until its last row is made the picture
+//    is drawn as without it) and dropped when unused for a while, when their
+//    picture changes or when it is drawn elsewhere (it moves).
 //
 // Pictures are held once. A Texture2D holds its pixels premultiplied (made
 // so when it is made), which is what pixman composites; the renderer wraps
@@ -118,14 +118,21 @@ public:
     // Pictures wrapped for pixman now (tests: the cache and context loss).
     size_t textureCount() const { return wrapped_.size(); }
     // The scaled copies: at most this many pixels in all (the default is four
-    // surfaces' worth; 0 keeps none), and the bytes they hold now.
+    // surfaces' worth; 0 keeps none), and the bytes they hold or are being
+    // made in now.
     void setScaledCopyBudget(size_t pixels);
     size_t scaledCopyBytes() const { return scaledPixels_ * 4; }
-    // Copies made in all (tests). A frame makes new copies of at most one
-    // surface's pixels (the first one whatever its size): after a scene
-    // switch the large pictures get theirs over the next frames, each drawn
-    // scaled (the same bits) until then, so no one frame pays for them all.
+    // Copies made whole in all, and draws taken from one (tests).
     size_t scaledCopiesMade() const { return scaledCopiesMade_; }
+    size_t copyDraws() const { return copyDraws_; }
+    // The copies asked for are made between frames, a slice of rows at a
+    // time (at most kCopySlicePixels pixels, one row at least; some 0.1 ms):
+    // for about ms milliseconds (prepareSome, the director's spare time) or
+    // a number of slices (prepareSlices, tests; the slices made).
+    bool hasSpareWork() const override;
+    double prepareSome(double ms) override;
+    size_t prepareSlices(size_t slices);
+    static constexpr int kCopySlicePixels = 1 << 16;
     // A rectangle covering fewer pixels than this is drawn scaled every frame.
     static constexpr int kMinScaledCopyPixels = 128 * 128;
     // Whether what an opaque picture covers later in the frame is left
@@ -200,9 +207,7 @@ private:
 
     std::vector<ScaledCopy> scaled_;
     size_t scaledPixels_ = 0, scaledBudget_;
-    size_t scaledPixelsThisFrame_ = 0;  // of the copies this frame made
-    int copiesThisFrame_ = 0;           // of any kind
-    size_t scaledCopiesMade_ = 0;
+    size_t scaledCopiesMade_ = 0, copyDraws_ = 0;
     long frame_ = 0;  // frames begun
 
     // The backend's part of the front end.
@@ -235,23 +240,22 @@ private:
     bool drawScaledRows(const Wrapped* tex, const int32_t* matrix, int boxX, int boxY, uint32_t* pixels, int stride,
                         const PixelRect& rect, bool over) const;
     bool drawFiltered(const Wrapped* tex, bool opaque, const Source& src, const Placement& at);
-    Source pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
-                         bool lands);
+    Source pictureSource(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at);
+    static Source filteredSource(const Wrapped* tex, const void* transform);
     void composite(const Source& src, pixman_image_t* mask, bool perChannel, const Group& group,
                    const Placement& at, BlendMode blend);
     void record(Texture2D* texture, Group& group, BlendMode blend);
     void flush();
     void fillClear(const pixman_region32* covered);
     void drawGroup(Texture2D* texture, const Wrapped* tex, const Group& group, const Placement& at,
-                   BlendMode blend, bool lands = false);
+                   BlendMode blend);
     pixman_image_t* scaledCopy(Texture2D* texture, const Wrapped* tex, const void* transform,
-                               const PixelRect& box, bool lands);
+                               const PixelRect& box);
     bool roomForCopy(size_t pixels);
-    pixman_image_t* sampledCopy(const Wrapped* tex, const void* transform, int w, int h,
-                                std::unique_ptr<uint32_t[]>& bits) const;
-    void keepLanded();
-    void adoptCopy(ScaledCopy& copy, pixman_image_t* image, std::unique_ptr<uint32_t[]> bits, size_t pixels);
-    long landed_ = -1;  // the copy to take from the surface after this draw
+    void askFor(ScaledCopy& copy, size_t pixels);
+    void sampleRows(const Wrapped* tex, const void* transform, uint32_t* bits, int w, int y0, int y1) const;
+    bool makeSlice();
+    size_t drawnPixels(const PixelRect& box) const;
     void dropScaledCopies(Texture2D* texture, long unusedSince);
     // Where each large picture drawn at 1:1 was last drawn (its mapping's
     // offset) and in which frame: one that moves is drawn at whole pixels.
@@ -260,6 +264,7 @@ private:
         double a = 0, e = 0;  // the scale
         double u = 0, v = 0;  // the offset
         int moving = 0;       // frames it has moved for, up to then
+        int32_t sx = 0, sy = 0;  // while it moves, its scale in 16.16 (movingCopy)
     };
     std::unordered_map<Texture2D*, Place> places_;
     int framesMoving(Texture2D* texture, const Group& group);
@@ -267,8 +272,9 @@ private:
         int x0 = 0, y0 = 0, w = 0, h = 0;  // w 0: beyond what a copy can hold
     };
     static MovingPlace movingPlace(const Wrapped* tex, const Group& group);
-    pixman_image_t* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const MovingPlace& place,
-                               const PixelRect& box, bool mayMake);
+    static bool slidingTransform(int32_t sx, int32_t sy, int kx, int ky, void* transform);
+    const ScaledCopy* movingCopy(Texture2D* texture, const Wrapped* tex, const Group& group, const MovingPlace& m,
+                                 const PixelRect& box, Place& place);
     void forgetCopyOf(Texture2D* tex) override;
 };
 
