@@ -145,8 +145,9 @@ double Director::spendSpareTime(double frameMs, bool drawn) {
     PictureWriter& writer = PictureWriter::instance();
     const bool rendererWork = renderer_ && renderer_->hasSpareWork();
     if (!cache.hasPrepareQueue() && !writer.hasWork() && !cache.hasTrimWork() && !rendererWork) return 0;
-    const double room = spareRoomMs(frameMs, usualFrameMs_, interval_ * 1000, drawn);
-    const double least = usualFrameMs_ > 0 ? std::min(kMostPrepareMs, kMostOverUsual * usualFrameMs_) : kMostPrepareMs;
+    const double usual = usual_.ms();
+    const double room = spareRoomMs(frameMs, usual, interval_ * 1000, drawn);
+    const double least = usual > 0 ? std::min(kMostPrepareMs, kMostOverUsual * usual) : kMostPrepareMs;
     const double copyRoom =
         rendererWork ? std::min(std::max(room, least), interval_ * 1000 - frameMs - kPrepareMarginMs) : 0;
     if (room <= 0 && copyRoom <= 0) return 0;
@@ -217,10 +218,7 @@ void Director::mainLoop(float dt) {
             return std::chrono::duration<double, std::milli>(to - from).count();
         };
         lastFrame_.prepareMs = spendSpareTime(ms(start, drawn), lastFrame_.drawn);
-        if (lastFrame_.drawn) {
-            usual_.add(ms(start, drawn));
-            usualFrameMs_ = usual_.ms();
-        }
+        if (lastFrame_.drawn) usual_.add(ms(start, drawn));
         ++totalFrames_;
         lastFrame_.ran = true;
         lastFrame_.updateMs = ms(start, updated);
@@ -264,7 +262,6 @@ void Director::reset() {
     totalFrames_ = 0;
     lastFrame_ = FrameReport{};
     usual_ = UsualFrame{};
-    usualFrameMs_ = 0;
     intervalsElapsed_ = 0;
     otherTimeElapsed_ = 0;
     events::setTime(0);

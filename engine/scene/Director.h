@@ -160,8 +160,7 @@ private:
     double otherTimeElapsed_ = 0;              // ... plus every other dt
     void advanceClock(float dt);
     FrameReport lastFrame_;
-    UsualFrame usual_;
-    double usualFrameMs_ = 0;  // usual_.ms(), for the spare time
+    UsualFrame usual_;  // of drawn frames: the spare time's measure
     double spendSpareTime(double frameMs, bool drawn);
     Renderer* renderer_ = nullptr;
     std::unique_ptr<FrameSignature> signature_;  // while a renderer is set

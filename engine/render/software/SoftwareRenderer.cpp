@@ -700,8 +700,9 @@ void SoftwareRenderer::flush() {
         }
         const Wrapped* tex = p.texture ? textureFor(p.texture) : nullptr;
         if (p.texture && !tex) continue;
-        if (const size_t layers = colourLayers(i, visible)) {
-            drawColourLayers(i, layers, visible[i]);
+        uint32_t colours[kMostColourLayers];
+        if (const size_t layers = colourLayers(i, visible, colours)) {
+            drawColourLayers(colours, layers, visible[i]);
             fusedColourLayers_ += layers - 1;
             i += layers - 1;
             continue;
@@ -736,35 +737,34 @@ bool SoftwareRenderer::plainColour(const Pending& p, uint32_t& colour) {
     }
     if (!uniformAsColour_ || !p.texture->uniform()) return false;
     const Wrapped* tex = textureFor(p.texture);
-    bool fadeTaken = false;
     if (!tex) return false;
-    const Premultiplied drawn = uniformColour(tex->bits, c, p.blend, fadeTaken);
-    colour = word(drawn);
-    return fadeTaken || (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
+    // Only a white one is drawn with no mask (its fade, if any, taken into the colour).
+    bool fadeTaken = false;
+    colour = word(uniformColour(tex->bits, c, p.blend, fadeTaken));
+    return fadeTaken;
 }
 
 // How many pending groups from the first on are plain colours over the
-// same pixels (the flash's two pictures, one dimmer on another), when more
-// than one; 0 otherwise. Each would read and write all its pixels again.
-size_t SoftwareRenderer::colourLayers(size_t first, const std::vector<pixman_region32>& visible) {
+// same pixels (the flash's two pictures, one dimmer on another), their
+// colours in colours, when more than one; 0 otherwise. Each would read and
+// write all its pixels again.
+size_t SoftwareRenderer::colourLayers(size_t first, const std::vector<pixman_region32>& visible,
+                                      uint32_t* colours) {
     if (!fuseColours_) return 0;
     size_t count = 0;
-    uint32_t colour = 0;
     const PixelRect& box = pending_[first].at.box;
     for (size_t i = first; i < pending_.size() && count < kMostColourLayers; ++i, ++count) {
         const PixelRect& b = pending_[i].at.box;
-        if (!plainColour(pending_[i], colour) || b.x0 != box.x0 || b.y0 != box.y0 || b.x1 != box.x1 ||
+        if (!plainColour(pending_[i], colours[count]) || b.x0 != box.x0 || b.y0 != box.y0 || b.x1 != box.x1 ||
             b.y1 != box.y1 || !pixman_region32_equal(&visible[i], &visible[first]))
             break;
     }
     return count > 1 ? count : 0;
 }
 
-// The layers first .. first + count - 1 (plain colours, colourLayers) over
-// region, in one pass (SolidRows.h): the same bits as one after another.
-void SoftwareRenderer::drawColourLayers(size_t first, size_t count, const pixman_region32& region) {
-    uint32_t colours[kMostColourLayers];
-    for (size_t i = 0; i < count; ++i) plainColour(pending_[first + i], colours[i]);
+// The colour layers (colourLayers) over region, in one pass (SolidRows.h):
+// the same bits as one after another.
+void SoftwareRenderer::drawColourLayers(const uint32_t* colours, size_t count, const pixman_region32& region) {
     pixman_image_t* dst = current();
     uint32_t* pixels = pixman_image_get_data(dst);
     const int stride = pixman_image_get_stride(dst) / 4;
@@ -872,7 +872,7 @@ SoftwareRenderer::Source SoftwareRenderer::pictureSource(Texture2D* texture, con
         // Its texels themselves, from a whole-pixel offset: no transform at
         // all, so pixman copies or blends rows as they are. (A translation
         // alone is still a transform to pixman, which then fetches texel by
-        // texel: a sliding curtain cost 3-5 times a copy that way.)
+        // texel: a sliding window cost half as much again that way.)
         pixman_image_set_transform(tex->image, nullptr);
         pixman_image_set_filter(tex->image, PIXMAN_FILTER_NEAREST, nullptr, 0);
         return Source{tex->image, int(std::lround(ft.m[0][2])), int(std::lround(ft.m[1][2]))};

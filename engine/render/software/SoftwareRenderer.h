@@ -200,8 +200,8 @@ private:
     bool fuseColours_ = true;
     static constexpr size_t kMostColourLayers = 8;
     bool plainColour(const Pending& p, uint32_t& colour);
-    size_t colourLayers(size_t first, const std::vector<pixman_region32>& visible);
-    void drawColourLayers(size_t first, size_t count, const pixman_region32& region);
+    size_t colourLayers(size_t first, const std::vector<pixman_region32>& visible, uint32_t* colours);
+    void drawColourLayers(const uint32_t* colours, size_t count, const pixman_region32& region);
     size_t coveredGroups_ = 0;
     size_t fusedColourLayers_ = 0;
 
